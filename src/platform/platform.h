@@ -1,0 +1,263 @@
+// Operating-system services: files, directories, times, the program's own path, memory figures
+// and the batch lock.
+//
+// Everything the program does to files goes through a FileSystem reference, so that a test can
+// put a FaultyFileSystem in front of the real one and make any single step fail. Results are
+// error numbers: 0 for success, otherwise the errno value. Nothing here throws.
+//
+// A FileSystem has a few primitive virtual operations (open, read, write, close, rename, ...);
+// the composite services (read a whole file, replace a file atomically, copy, directory search)
+// are built on them in the base class, so every I/O step of a composite is a primitive call that
+// the test double can count and fail.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellux {
+
+// 0 = success; otherwise an errno value.
+using IoError = int;
+
+// The system's text for an error number ("No such file or directory").
+std::string ErrorText(IoError error);
+
+// A last-modification time with full nanosecond precision; compare with the usual operators. The
+// zero value stands for "no such file" where callers want that.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    auto operator<=>(const FileTime&) const = default;
+};
+
+enum class FileType : std::uint8_t { None, Regular, Directory, Symlink, Other };
+
+struct FileStatus {
+    FileType type = FileType::None;
+    std::uint64_t size = 0;
+    unsigned permissions = 0;  // the mode's 07777 bits
+    FileTime modified;
+};
+
+// How a file is opened.
+enum class OpenMode : std::uint8_t {
+    Read,         // existing file, reading
+    Write,        // create or truncate, writing
+    CreateNew,    // create, failing with EEXIST when the name exists (temporary files)
+    LockFile,     // create if missing, read-write, for an exclusive lock
+};
+
+using FileHandle = int;
+constexpr FileHandle NoHandle = -1;
+
+// The kinds of primitive operation, for counting and fault injection.
+enum class FileOp : std::uint8_t { Open, Read, Write, Close, Rename, Remove, Status, Other, Any };
+
+struct MemoryFigures {
+    std::uint64_t memAvail = 0;  // MemAvailable of /proc/meminfo, in bytes
+    std::uint64_t maxAvail = 0;  // the largest allocation the process could make, in bytes
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // ---- primitives ------------------------------------------------------------------------
+    // `permissions` is used only when a file is created (the umask applies).
+    virtual IoError open(const std::string& path, OpenMode mode, FileHandle& handle,
+                         unsigned permissions = 0666) = 0;
+    // Reads up to `size` bytes; `got` = 0 at the end of the file.
+    virtual IoError read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) = 0;
+    // Writes all `size` bytes (a short write is retried; ENOSPC and the like are errors).
+    virtual IoError write(FileHandle handle, const char* data, std::size_t size) = 0;
+    // Pushes written data to the disk (counted as a write).
+    virtual IoError sync(FileHandle handle) = 0;
+    virtual IoError setPermissions(FileHandle handle, unsigned permissions) = 0;
+    virtual IoError close(FileHandle handle) = 0;
+    virtual IoError rename(const std::string& from, const std::string& to) = 0;
+    virtual IoError remove(const std::string& path) = 0;
+    // followLinks false reports a symbolic link itself (type Symlink).
+    virtual IoError status(const std::string& path, FileStatus& status, bool followLinks) = 0;
+    virtual IoError readLink(const std::string& path, std::string& target) = 0;
+    // The names in a directory, without "." and "..", unsorted.
+    virtual IoError listDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
+    // access(W_OK): 0 when the caller may write the file.
+    virtual IoError checkWritable(const std::string& path) = 0;
+    virtual IoError currentDirectory(std::string& directory) = 0;
+    virtual IoError setCurrentDirectory(const std::string& directory) = 0;
+    // /proc/self/exe
+    virtual IoError executablePath(std::string& path) = 0;
+    virtual IoError memoryFigures(MemoryFigures& figures) = 0;
+    // Non-blocking exclusive flock on an open handle (EWOULDBLOCK when someone holds it).
+    virtual IoError lockExclusive(FileHandle handle) = 0;
+
+    // ---- composite services ----------------------------------------------------------------
+    IoError readWholeFile(const std::string& path, std::string& bytes);
+    // Writes `bytes` to a temporary file beside `path`, then renames it into place. An existing
+    // file keeps its permission bits; when `path` is a symbolic link, the file it points to is
+    // replaced and the link stays. On any failure the old file is left as it was and the
+    // temporary is removed.
+    IoError replaceFileAtomically(const std::string& path, std::string_view bytes);
+    // The same with the bytes of the file `source` (which stays).
+    IoError replaceFileFromFile(const std::string& path, const std::string& source);
+    // Byte-exact copy: read whole, then replace atomically.
+    IoError copyFile(const std::string& from, const std::string& to);
+
+    bool exists(const std::string& path);
+    bool isDirectory(const std::string& path);
+    bool isRegularFile(const std::string& path);
+    // 0 when the file cannot be examined.
+    std::uint64_t fileSize(const std::string& path);
+    IoError removeFile(const std::string& path);
+    // The zero FileTime when the file cannot be examined.
+    FileTime modificationTime(const std::string& path);
+    bool isWritable(const std::string& path);
+    // The path with every symbolic link of its last component followed (relative link targets
+    // resolved against the link's directory). ELOOP after 40 links.
+    IoError resolveFileLinks(const std::string& path, std::string& resolved);
+
+    // Ordinary files matching "dir/pattern" ("pattern" alone means the current directory):
+    // pattern with "*" and "?" matched case-blind, dot files and directories never match. The
+    // results are "dir/" + name (just the name without a directory part), sorted by name.
+    IoError searchDirectory(const std::string& specification, std::vector<std::string>& paths);
+
+    // Counter for names of temporary files (unique within this object).
+    unsigned nextTemporaryNumber() { return ++temporaryCounter_; }
+
+private:
+    unsigned temporaryCounter_ = 0;
+};
+
+// The operating system itself.
+class RealFileSystem : public FileSystem {
+public:
+    IoError open(const std::string& path, OpenMode mode, FileHandle& handle,
+                 unsigned permissions = 0666) override;
+    IoError read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
+    IoError write(FileHandle handle, const char* data, std::size_t size) override;
+    IoError sync(FileHandle handle) override;
+    IoError setPermissions(FileHandle handle, unsigned permissions) override;
+    IoError close(FileHandle handle) override;
+    IoError rename(const std::string& from, const std::string& to) override;
+    IoError remove(const std::string& path) override;
+    IoError status(const std::string& path, FileStatus& status, bool followLinks) override;
+    IoError readLink(const std::string& path, std::string& target) override;
+    IoError listDirectory(const std::string& directory, std::vector<std::string>& names) override;
+    IoError checkWritable(const std::string& path) override;
+    IoError currentDirectory(std::string& directory) override;
+    IoError setCurrentDirectory(const std::string& directory) override;
+    IoError executablePath(std::string& path) override;
+    IoError memoryFigures(MemoryFigures& figures) override;
+    IoError lockExclusive(FileHandle handle) override;
+};
+
+// Test double: forwards to another FileSystem, counts the primitive operations by kind, and makes
+// the n-th operation of a chosen kind (1-based, counted from the last arm) fail with a chosen
+// errno without calling through. A failed close still closes the inner handle, as close(2) does.
+class FaultyFileSystem : public FileSystem {
+public:
+    explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+    // Fail the n-th operation of `kind` (FileOp::Any counts every operation) with `error`.
+    // n = 0 disarms. Restarts the counts.
+    void failNth(FileOp kind, int n, IoError error);
+    void disarm() { failNth(FileOp::Any, 0, 0); }
+    // Operations of `kind` since the last failNth/resetCounts (Any: all of them).
+    int count(FileOp kind) const;
+    void resetCounts();
+    // True once the armed failure has happened.
+    bool failed() const { return failed_; }
+
+    IoError open(const std::string& path, OpenMode mode, FileHandle& handle,
+                 unsigned permissions = 0666) override;
+    IoError read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
+    IoError write(FileHandle handle, const char* data, std::size_t size) override;
+    IoError sync(FileHandle handle) override;
+    IoError setPermissions(FileHandle handle, unsigned permissions) override;
+    IoError close(FileHandle handle) override;
+    IoError rename(const std::string& from, const std::string& to) override;
+    IoError remove(const std::string& path) override;
+    IoError status(const std::string& path, FileStatus& status, bool followLinks) override;
+    IoError readLink(const std::string& path, std::string& target) override;
+    IoError listDirectory(const std::string& directory, std::vector<std::string>& names) override;
+    IoError checkWritable(const std::string& path) override;
+    IoError currentDirectory(std::string& directory) override;
+    IoError setCurrentDirectory(const std::string& directory) override;
+    IoError executablePath(std::string& path) override;
+    IoError memoryFigures(MemoryFigures& figures) override;
+    IoError lockExclusive(FileHandle handle) override;
+
+private:
+    // Counts one operation of `kind`; the armed error when it is the one to fail, else 0.
+    IoError step(FileOp kind);
+
+    FileSystem& inner_;
+    int counts_[static_cast<int>(FileOp::Any) + 1] = {};
+    FileOp failKind_ = FileOp::Any;
+    int failAt_ = 0;
+    IoError failError_ = 0;
+    bool failed_ = false;
+};
+
+// A text file written in a stream (the engine's output, the log, the dictionary...). Writes are
+// buffered; every call returns an error number. After an error the file stays in error: later
+// writes return the same error. The destructor closes an open file (its error is lost: call
+// close() to see it).
+class OutputFile {
+public:
+    explicit OutputFile(FileSystem& fileSystem) : fs_(fileSystem) {}
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates or truncates `path`.
+    IoError open(const std::string& path);
+    IoError write(std::string_view text);
+    IoError writeLine(std::string_view text, std::string_view lineEnd = "\n");
+    // Writes what is buffered and closes; the first error of the file's life if there was one.
+    IoError close();
+    bool isOpen() const { return handle_ != NoHandle; }
+    const std::string& path() const { return path_; }
+
+private:
+    IoError flush();
+
+    FileSystem& fs_;
+    FileHandle handle_ = NoHandle;
+    std::string path_;
+    std::string buffer_;
+    IoError error_ = 0;
+};
+
+// The exclusive lock of one batch run per home directory: held from a successful acquire until
+// release or destruction.
+class FileLock {
+public:
+    explicit FileLock(FileSystem& fileSystem) : fs_(fileSystem) {}
+    ~FileLock() { release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Creates `path` if needed and locks it; EWOULDBLOCK when another process holds it.
+    IoError acquire(const std::string& path);
+    void release();
+    bool held() const { return handle_ != NoHandle; }
+
+private:
+    FileSystem& fs_;
+    FileHandle handle_ = NoHandle;
+};
+
+// Directory part of a path up to its last "/" ("" when there is none; "/" for "/x").
+std::string DirectoryOf(const std::string& path);
+// Everything after the last "/".
+std::string NameOf(const std::string& path);
+// dir + "/" + name, without doubling the separator; just name when dir is empty.
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+}  // namespace pellux
