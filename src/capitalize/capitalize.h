@@ -26,13 +26,7 @@ class Messages;
 class FileSystem;
 class SettingsStore;
 class TokenNameTable;
-
-// The case functions. Only ASCII letters change.
-void UpperCaseInPlace(std::string& word);
-void LowerCaseInPlace(std::string& word);
-// Cap rule: all lower case, then the first character and every character after a "_" upper
-// case ("MY_VAR_NAME" -> "My_Var_Name", "else if" -> "Else if").
-void CapWordsInPlace(std::string& word);
+struct Settings;
 
 // `Reserved Word` mode (0..3) and `Identifier` mode (0..4) as stored in the Settings record.
 enum class CaseMode : std::uint8_t { Upper = 0, Lower = 1, Cap = 2, AsIs = 3, EchoFirst = 4 };
@@ -45,6 +39,9 @@ struct CapitalizationOptions {
     bool upcaseGotoExit = false;  // `UpCase GOTO, EXIT, etc.`
     bool useDictionary = false;
     bool promptForNewWords = false;
+
+    // The fields of the record; a mode outside its range counts as As is.
+    static CapitalizationOptions From(const Settings& settings);
 };
 
 // The capitalization dictionary: entries in the file's order (sorted without regard to case,
