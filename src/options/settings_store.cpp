@@ -1,0 +1,131 @@
+// The working record, the accepted copy and the derived sets; the preference and style files.
+#include "app/messages.h"
+#include "options/settings.h"
+#include "platform/platform.h"
+#include "text/text.h"
+
+namespace pellux {
+
+namespace {
+
+// The first kSettingsRecordSize bytes of the file (fewer when it is shorter): a longer file
+// counts only by its first record, and is never read whole.
+IoError ReadRecordBytes(FileSystem& files, const std::string& fileName, std::string& bytes) {
+    bytes.clear();
+    FileHandle handle = NoHandle;
+    IoError error = files.open(fileName, OpenMode::Read, handle);
+    if (error != 0) return error;
+    char buffer[kSettingsRecordSize];
+    while (bytes.size() < kSettingsRecordSize) {
+        std::size_t got = 0;
+        error = files.read(handle, buffer, kSettingsRecordSize - bytes.size(), got);
+        if (error != 0 || got == 0) break;
+        bytes.append(buffer, got);
+    }
+    const IoError closeError = files.close(handle);
+    return error != 0 ? error : closeError;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string preferencePath, FileSystem& files, Messages& messages)
+    : preferencePath_(std::move(preferencePath)), files_(files), messages_(messages) {
+    ResetSettings();
+    accepted_ = working_;
+    derived_ = DeriveSets(working_);
+}
+
+void SettingsStore::ApplySettings() {
+    LoadSettingsFile(preferencePath_);
+    // The engine must not run on values a dialog would refuse; such a file counts as damaged.
+    if (!FirstValidationError(working_).empty()) {
+        ResetSettings();
+        accepted_ = working_;
+    }
+    derived_ = DeriveSets(working_);
+}
+
+void SettingsStore::ResetSettings() {
+    working_ = DefaultSettings();
+    working_.version = std::string(kSettingsVersion);
+}
+
+bool SettingsStore::ValidateSettings() {
+    const std::string error = FirstValidationError(working_);
+    if (error.empty()) return true;
+    messages_.ShowMessage(error, mfError | mfOKButton, cmOK);
+    return false;
+}
+
+bool SettingsStore::CheckExtension(std::string_view extension) {
+    if (IsAcceptableExtension(extension)) return true;
+    messages_.ShowMessage(std::string(extension) + " -- bad file extension", mfError | mfOKButton,
+                          cmOK);
+    return false;
+}
+
+bool SettingsStore::LoadSettingsFile(const std::string& fileName) {
+    ResetSettings();
+    std::string bytes;
+    bool taken = false;
+    // A short file is treated as unreadable: the bytes it lacks would be undefined.
+    if (ReadRecordBytes(files_, fileName, bytes) == 0) {
+        if (std::optional<Settings> loaded = ParseSettings(bytes)) {
+            if (loaded->version == kSettingsVersion) {
+                working_ = std::move(*loaded);
+                taken = true;
+            }
+        }
+    }
+    accepted_ = working_;
+    return taken;
+}
+
+CommitResult SettingsStore::CommitSettings(const std::string& fileName) {
+    if (!ValidateSettings()) {
+        working_ = accepted_;
+        return CommitResult::Rejected;
+    }
+    accepted_ = working_;
+    const IoError error = files_.replaceFileAtomically(fileName, SerializeSettings(working_));
+    if (error != 0) {
+        messages_.ShowMessage("Cannot change preference file, IOResult = " + NumberToText(error),
+                              mfWarning | mfOKButton, cmOK);
+        return CommitResult::WriteFailed;
+    }
+    return CommitResult::Written;
+}
+
+CommitResult SettingsStore::ResetToDefaults() {
+    ResetSettings();
+    return CommitSettings(preferencePath_);
+}
+
+CommitResult SettingsStore::LoadStyle(const std::string& styleFileName) {
+    LoadSettingsFile(styleFileName);
+    return CommitSettings(preferencePath_);
+}
+
+CommitResult SettingsStore::SaveStyle(const std::string& styleFileName) {
+    return CommitSettings(styleFileName);
+}
+
+CommitResult SettingsStore::SaveStyleAsking(const std::string& styleFileName) {
+    if (StyleExists(styleFileName)) {
+        const Command answer =
+            messages_.ShowMessage(ReplaceStyleQuestion(styleFileName),
+                                  mfConfirmation | mfYesButton | mfNoButton, cmNo);
+        if (answer != cmYes) return CommitResult::Declined;
+    }
+    return SaveStyle(styleFileName);
+}
+
+bool SettingsStore::StyleExists(const std::string& styleFileName) const {
+    return files_.exists(styleFileName);
+}
+
+std::string SettingsStore::ReplaceStyleQuestion(std::string_view styleFileName) {
+    return "Replace existing style? -- " + std::string(styleFileName);
+}
+
+}  // namespace pellux
