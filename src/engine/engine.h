@@ -6,6 +6,7 @@
 // where it ends. Errors travel through the AbortChannel, never as exceptions.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,8 +20,28 @@ class SettingsStore;
 class TokenNameTable;
 class Capitalizer;
 class Progress;
+class FileSystem;
+struct Token;
 
 enum class RunMode : std::uint8_t { Reformat = 0, Scan = 1, Block = 2 };
+
+// Where a Scan run records what it finds (the symbol index implements it). Without a recorder
+// a Scan run records nothing.
+class SymbolRecorder {
+public:
+    virtual ~SymbolRecorder() = default;
+    // Start Run, Scan mode: the document whose table is filled; one level byte per line.
+    virtual void CreateLineLevels(SourceDocument& document, int lineCount) = 0;
+    // The scanner has left line `line` with this Routine Level in force.
+    virtual void SetLineLevel(int line, std::uint8_t level) = 0;
+    // A declared name. Refuses reserved words and symbols through the abort channel.
+    virtual void AddSymbol(const Token& token, int declarationKind, std::int16_t variantDepth,
+                           std::int16_t routineLevel) = 0;
+    virtual int SymbolCount() const = 0;
+    // Every symbol from `first` on whose scope is still open ends at (column, line).
+    virtual void CloseScope(int first, std::int16_t column, std::int16_t line) = 0;
+    virtual void AddUsedUnit(std::string_view name) = 0;
+};
 
 // What the engine uses but does not own. Capitalizer and Progress may be null (no recasing of
 // identifiers, no progress output).
@@ -28,6 +49,7 @@ struct EngineServices {
     SettingsStore& settings;
     AbortChannel& abort;
     TokenNameTable& tokenNames;
+    FileSystem& files;  // the output file of Reformat runs is created through it
     Capitalizer* capitalizer = nullptr;
     Progress* progress = nullptr;
 };
@@ -40,16 +62,23 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Afterwards the abort code is 0 unless the output file could not be opened or the text
-    // before the first program word (or a copied interface part) was rejected.
+    // before the first program word (or a copied interface part) was rejected. In Reformat mode
+    // the output is created (replacing any file of that name) and the document gets a new Line
+    // Map; the output keeps the document's line-end style.
     void StartRun(SourceDocument& document, std::string_view outputName, RunMode mode);
     // Parse Item until end of file or an abort; returns the abort code.
     AbortCode RunAll();
     // Flushes the last line, closes the output (Reformat), closes progress and capitalization.
+    // Must follow every StartRun, also one that failed.
     void FinishRun();
 
-    AbortChannel& abort() { return services_.abort; }
+    // Scan runs report their symbols here (null: none recorded).
+    void setSymbolRecorder(SymbolRecorder* recorder);
 
-    struct State;  // scanner, token window, line builder, parser: defined in the engine's .cpp files
+    AbortChannel& abort() { return services_.abort; }
+    const EngineServices& services() const { return services_; }
+
+    struct State;  // scanner, token window, line builder, parser: see engine/engine_state.h
     State& state() { return *state_; }
 
 private:
