@@ -1,0 +1,261 @@
+#include "batch/batch.h"
+
+#include <cerrno>
+#include <set>
+
+#include "app/messages.h"
+#include "batch/progress.h"
+#include "batch/work_files.h"
+#include "capitalize/capitalize.h"
+#include "document/document.h"
+#include "engine/engine.h"
+#include "options/settings.h"
+
+namespace pellux {
+
+namespace {
+
+// A line index the documents cannot address beyond (16-bit signed).
+constexpr std::size_t kMaxLines = 32767;
+
+std::string NotChanged(const std::string& name, int line, std::string_view condition) {
+    std::string where = line > 0 ? name + ":" + std::to_string(line) : name;
+    return where + " -- " + std::string(condition) + ", file not changed";
+}
+
+bool HasWildcard(const std::string& specification) {
+    return specification.find_first_of("*?") != std::string::npos;
+}
+
+}  // namespace
+
+IoError BatchLog::open(const std::string& path) {
+    path_ = path;
+    error_ = file_.open(path);
+    return error_;
+}
+
+void BatchLog::writeLine(std::string_view line) {
+    if (!file_.isOpen()) return;
+    IoError error = file_.writeLine(line);
+    if (error_ == 0) error_ = error;
+}
+
+IoError BatchLog::close() {
+    if (!file_.isOpen()) return error_;
+    IoError error = file_.close();
+    if (error_ == 0) error_ = error;
+    return error_;
+}
+
+const std::vector<std::string_view>& ErrorFrame() {
+    static const std::vector<std::string_view> rows = {
+        "   ****************************************************",
+        "   *                                                  *",
+        "   *        Error in processing, see LogFile.         *",
+        "   *                                                  *",
+        "   ****************************************************",
+    };
+    return rows;
+}
+
+std::string MemoryLine(FileSystem& files) {
+    MemoryFigures figures;
+    files.memoryFigures(figures);
+    return "MemAvail " + std::to_string(figures.memAvail) + " MaxAvail " +
+           std::to_string(figures.maxAvail);
+}
+
+PathTests FileSystemPathTests(FileSystem& files) {
+    return PathTests{[&files](const std::string& path) { return files.exists(path); },
+                     [&files](const std::string& path) { return files.isDirectory(path); }};
+}
+
+void BatchDriver::ScreenLine(std::string_view line) { s_.messages.consoleLine(line); }
+
+void BatchDriver::ProgressLine(std::string_view line) {
+    if (showProgress_) ScreenLine(line);
+}
+
+void BatchDriver::LogLine(std::string_view line) { s_.log.writeLine(line); }
+
+std::vector<std::string> BatchDriver::MatchingFiles(
+    const std::vector<std::string>& specifications) {
+    std::vector<std::string> files;
+    std::set<std::string> seen;
+    for (const std::string& specification : specifications) {
+        std::vector<std::string> found;
+        // A name the shell has already expanded stands for that file alone, not for every
+        // name that differs from it only in letter case.
+        if (!HasWildcard(specification) && s_.files.isRegularFile(specification)) {
+            found.push_back(specification);
+        } else if (s_.files.searchDirectory(specification, found) != 0) {
+            found.clear();  // a directory that cannot be read matches no file
+        }
+        for (std::string& name : found) {
+            if (seen.insert(name).second) files.push_back(std::move(name));
+        }
+    }
+    return files;
+}
+
+int BatchDriver::Run(const CommandLine& commandLine) {
+    showProgress_ = commandLine.showProgress();
+    replaceBackups_ = commandLine.replaceBackups();
+    refused_ = false;
+    s_.messages.setInteractive(false);
+    s_.progress.setShowProgress(showProgress_);
+
+    s_.workFiles.PrepareHomeDirectory();  // its failure shows when the log cannot be created
+    FileLock lock(s_.files);
+    const std::string lockName = s_.workFiles.LockFileName();
+    if (IoError error = lock.acquire(lockName); error != 0) {
+        if (error == EWOULDBLOCK || error == EAGAIN) {
+            ScreenLine(lockName + " -- another batch run is using this home directory");
+        } else {
+            ScreenLine(IoFailureText("Lock " + lockName, error));
+        }
+        return 1;
+    }
+    return RunLocked(commandLine);
+}
+
+int BatchDriver::RunLocked(const CommandLine& commandLine) {
+    const std::string logName = s_.workFiles.LogFileName();
+    if (IoError error = s_.log.open(logName); error != 0) {
+        ScreenLine("Cannot open Log File, IOResult = " + std::to_string(error));
+        return 1;
+    }
+    s_.abort.setLog(&s_.log);
+    LogLine("*** " + MemoryLine(s_.files));
+
+    for (const std::string& sourceName : MatchingFiles(commandLine.fileSpecifications)) {
+        if (!ProcessFile(sourceName) || s_.abort.aborted()) break;
+    }
+
+    const bool aborted = s_.abort.aborted();
+    if (aborted) ShowErrorFrame();
+    s_.dictionary.ReleaseDictionary();
+    LogLine("*** " + MemoryLine(s_.files));
+    s_.abort.setLog(nullptr);
+    const IoError logError = s_.log.close();
+    ScreenLine("Pellux -- done");
+    ScreenLine("LogFile -- " + logName);
+    if (logError != 0) ScreenLine(IoFailureText("Write " + logName, logError));
+    return aborted || refused_ || logError != 0 ? 1 : 0;
+}
+
+bool BatchDriver::ProcessFile(const std::string& sourceName) {
+    LogLine("");
+    LogLine("SourceFileName: " + sourceName);
+    const std::string memory = MemoryLine(s_.files);
+    ScreenLine(memory);
+    LogLine(memory);
+
+    SourceDocument document(s_.messages, 200, 100);
+    LoadReport load;
+    if (document.LoadDocument(s_.files, sourceName, &load) != 0) {
+        LogLine("Cannot open source file.");
+        s_.abort.setReportFileName(sourceName);
+        s_.abort.setReportLine(-1);
+        s_.abort.SetAbort(AbortCode::FileErr, "Cannot open input file");
+        return false;
+    }
+    if (document.IsProtected(s_.settings.working().excludeStartComment)) {
+        const std::string line = sourceName + " is protected, no changes.";
+        ProgressLine(line);
+        LogLine(line);
+        return true;
+    }
+    const std::vector<std::string> reasons =
+        RefusalReasons(sourceName, load, document.lines().size());
+    if (!reasons.empty()) {
+        for (const std::string& reason : reasons) {
+            LogLine(reason);
+            ScreenLine(reason);
+        }
+        refused_ = true;
+        return true;
+    }
+
+    const std::string scratchName = s_.workFiles.ScratchFileName();
+    ProgressLine(sourceName + " " + std::to_string(document.lines().size()) + " lines");
+    s_.engine.StartRun(document, scratchName, RunMode::Reformat);
+    if (s_.abort.aborted()) {
+        s_.engine.FinishRun();
+        return false;
+    }
+    s_.settings.working().promptForNewWords = false;  // nothing is ever asked in batch mode
+    s_.engine.RunAll();
+    if (showProgress_) s_.messages.consoleText("\n");  // ends the line of progress dots
+    s_.engine.FinishRun();
+    if (s_.abort.aborted()) return false;
+    return ReplaceSource(sourceName);
+}
+
+std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceName,
+                                                     const LoadReport& load,
+                                                     std::size_t lineCount) {
+    std::vector<std::string> reasons;
+    if (load.cutLines > 0) {
+        reasons.push_back(NotChanged(sourceName, load.firstCutLine,
+                                     "line longer than " + std::to_string(MaxLineLength) +
+                                         " characters"));
+    }
+    if (load.textAfterCtrlZ) {
+        reasons.push_back(NotChanged(sourceName, load.ctrlZLine, "text after a Ctrl-Z"));
+    }
+    if (load.nulByte) {
+        reasons.push_back(NotChanged(sourceName, load.firstNulLine, "NUL character"));
+    }
+    if (lineCount > kMaxLines) {
+        reasons.push_back(
+            NotChanged(sourceName, 0, "more than " + std::to_string(kMaxLines) + " lines"));
+    }
+    if (BackupIsSource(sourceName, s_.settings.working().backupExtensionChar)) {
+        reasons.push_back(NotChanged(sourceName, 0, "its backup name is its own name"));
+    }
+    if (!s_.files.isWritable(sourceName)) {
+        reasons.push_back(NotChanged(sourceName, 0, "not writable"));
+    }
+    return reasons;
+}
+
+bool BatchDriver::ReplaceSource(const std::string& sourceName) {
+    const std::string backupName =
+        BackupName(sourceName, s_.settings.working().backupExtensionChar);
+    if (!replaceBackups_ && FileExists(s_.files, backupName)) {
+        const std::string line = backupName + " -- existing backup not replaced ";
+        LogLine(line);
+        ProgressLine(line);
+    } else {
+        if (!CopyTextFile(s_.files, s_.abort, sourceName, backupName)) return false;
+        const std::string line = sourceName + " saved as " + backupName;
+        LogLine(line);
+        ProgressLine(line);
+    }
+    return CopyTextFile(s_.files, s_.abort, s_.workFiles.ScratchFileName(), sourceName);
+}
+
+void BatchDriver::ShowErrorFrame() {
+    s_.messages.consoleText("\a");
+    ScreenLine("");
+    for (std::string_view row : ErrorFrame()) ScreenLine(row);
+    ScreenLine("");
+    s_.messages.consoleText("\a");
+}
+
+bool HandleCommandLine(const std::vector<std::string>& arguments, BatchServices services,
+                       int& exitStatus) {
+    exitStatus = 0;
+    CommandLine commandLine = ReadCommandLine(arguments, FileSystemPathTests(services.files));
+    if (commandLine.usage) {
+        for (std::string_view row : UsageText()) services.messages.consoleLine(row);
+        return true;
+    }
+    if (!commandLine.batch()) return false;
+    exitStatus = BatchDriver(services).Run(commandLine);
+    return true;
+}
+
+}  // namespace pellux

@@ -1,0 +1,108 @@
+// The batch driver: with /B on the command line every file matching the file specifications is
+// reformatted in place, without any user interface, reporting to the console and to Pellux.LOG.
+//
+// For each file: load it, skip it when it is protected, refuse it when reformatting would lose
+// text, run the engine into Pellux.TMP, keep a backup (byte-exact), replace the source (through
+// a temporary file and a rename). An abort stops the whole run and shows the error frame.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/command_line.h"
+#include "engine/abort.h"
+#include "platform/platform.h"
+
+namespace pellux {
+
+class Messages;
+class WorkFiles;
+class SettingsStore;
+class Dictionary;
+class Progress;
+class Engine;
+struct LoadReport;
+
+// Pellux.LOG while a batch run has it open; abort reports arrive here through the abort
+// channel. Owned by the program, so that the exit handler can still write its line after a
+// run-time failure.
+class BatchLog : public LineSink {
+public:
+    explicit BatchLog(FileSystem& fileSystem) : file_(fileSystem) {}
+
+    // Creates the log from empty: 0 or the error number.
+    IoError open(const std::string& path);
+    void writeLine(std::string_view line) override;
+    // 0, or the first error the log met (also one of an earlier write).
+    IoError close();
+    bool isOpen() const { return file_.isOpen(); }
+    const std::string& path() const { return path_; }
+
+private:
+    OutputFile file_;
+    std::string path_;
+    IoError error_ = 0;
+};
+
+// What the batch driver uses; all of it owned by the program.
+struct BatchServices {
+    Messages& messages;
+    AbortChannel& abort;
+    FileSystem& files;
+    WorkFiles& workFiles;
+    SettingsStore& settings;
+    Dictionary& dictionary;
+    Progress& progress;
+    Engine& engine;
+    BatchLog& log;
+};
+
+// The rows of the error frame shown after a run that stopped on an abort.
+const std::vector<std::string_view>& ErrorFrame();
+
+// "MemAvail <free> MaxAvail <largest block>" from the platform's memory figures.
+std::string MemoryLine(FileSystem& files);
+
+class BatchDriver {
+public:
+    explicit BatchDriver(BatchServices services) : s_(services) {}
+
+    // The whole batch run; returns the exit status: 0, or 1 when the run stopped on an abort,
+    // the log could not be created or written, a file was refused, or another batch run holds
+    // the home directory's lock.
+    int Run(const CommandLine& commandLine);
+
+    // The files the specifications name, in order, each once: a specification that names an
+    // existing file is that file; otherwise every ordinary file its pattern matches, by name.
+    std::vector<std::string> MatchingFiles(const std::vector<std::string>& specifications);
+
+private:
+    int RunLocked(const CommandLine& commandLine);
+    // One file; false when an abort ends the run.
+    bool ProcessFile(const std::string& sourceName);
+    // The reasons a file cannot be reformatted without losing text (empty: none).
+    std::vector<std::string> RefusalReasons(const std::string& sourceName, const LoadReport& load,
+                                            std::size_t lineCount);
+    bool ReplaceSource(const std::string& sourceName);
+    void ShowErrorFrame();
+    void ScreenLine(std::string_view line);    // always
+    void ProgressLine(std::string_view line);  // only when progress is shown
+    void LogLine(std::string_view line);
+
+    BatchServices s_;
+    bool showProgress_ = true;
+    bool replaceBackups_ = false;
+    bool refused_ = false;
+};
+
+// Handle Command Line: prints the usage text for "/?", runs the batch driver when the switches
+// hold a "B". Returns true when the program is to end (with `exitStatus`), false when the
+// interactive application is to start.
+bool HandleCommandLine(const std::vector<std::string>& arguments, BatchServices services,
+                       int& exitStatus);
+
+// The switch test's questions, answered by the file system.
+PathTests FileSystemPathTests(FileSystem& files);
+
+}  // namespace pellux

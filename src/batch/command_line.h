@@ -1,0 +1,48 @@
+// The command line: the usage text, the switch letters and the file specifications.
+//
+//   pellux [FILENAME] [LINE# COL#] [/B] [/S] [/R]
+//
+// An argument that begins with "/" is a switch argument ("/B/S", "/bs" and "/B /S" all give
+// the letters "BS"), unless it is plainly an absolute path; "-b", "-s", "-r" and "--help" are
+// the same switches. Every other argument is a file specification in batch mode, and the file
+// to open (then line and column) in interactive mode.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellux {
+
+// The rows of the usage text, in order (an empty row is an empty line).
+const std::vector<std::string_view>& UsageText();
+
+// Answers about the file system that the switch test needs: does a path exist (file or
+// directory), is it a directory.
+struct PathTests {
+    std::function<bool(const std::string&)> exists;
+    std::function<bool(const std::string&)> isDirectory;
+};
+
+// True when `argument` is a switch argument. An argument beginning with "/" is one unless it
+// names an existing file or directory, or holds "*" or "?" and the part before its last "/" is
+// an existing directory other than the root: `/home/me/src/*.pas` is a path, "/B", "/B/S",
+// "/bs" and "/?" are switches.
+bool IsSwitchArgument(std::string_view argument, const PathTests& paths);
+
+struct CommandLine {
+    bool usage = false;                           // "/?" or "--help" as the first argument
+    std::string switchLetters;                    // capitals, in order, at most 26
+    std::vector<std::string> fileSpecifications;  // the other arguments, in order
+
+    bool batch() const { return has('B'); }
+    bool showProgress() const { return !has('S'); }
+    bool replaceBackups() const { return has('R'); }
+    bool has(char letter) const { return switchLetters.find(letter) != std::string::npos; }
+};
+
+// Reads the arguments (without the program name).
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments, const PathTests& paths);
+
+}  // namespace pellux
