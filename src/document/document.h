@@ -24,6 +24,8 @@ namespace pellux {
 class Messages;
 
 constexpr std::size_t MaxLineLength = 255;
+// Line indices are 16-bit: a file with more lines is refused (EFBIG) rather than cut.
+constexpr std::int16_t MaxLineCount = 32767;
 
 // (column, line), both from 0; a column may lie beyond the end of its line. Ordered line first.
 struct TextPosition {
@@ -74,7 +76,8 @@ public:
     // Reads `name` on a freshly created document: 0 or the error number (the document stays
     // empty). Lines end at LF, CR LF or CR; the first line end found sets lineEnd(). Over-long
     // lines are cut to 255 characters, character 0 reads as a blank, a Ctrl-Z ends the text;
-    // each is reported in `report` when given.
+    // each is reported in `report` when given. A file of more than MaxLineCount lines gives
+    // EFBIG and the document stays empty.
     IoError LoadDocument(FileSystem& fs, const std::string& name, LoadReport* report = nullptr);
     // Writes to File Name when Modified, in the document's line-end style, through an atomic
     // replace that keeps the file's permissions. A failure shows "Error n opening|writing name"

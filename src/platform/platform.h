@@ -102,7 +102,11 @@ public:
     // file keeps its permission bits; when `path` is a symbolic link, the file it points to is
     // replaced and the link stays. On any failure the old file is left as it was and the
     // temporary is removed.
-    IoError replaceFileAtomically(const std::string& path, std::string_view bytes);
+    // `stage`, when given, tells which step failed (Prepare: resolving the name or making the
+    // temporary; Write: writing it; Commit: closing it and renaming it into place).
+    enum class ReplaceStage : std::uint8_t { Prepare, Write, Commit };
+    IoError replaceFileAtomically(const std::string& path, std::string_view bytes,
+                                  ReplaceStage* stage = nullptr);
     // The same with the bytes of the file `source` (which stays).
     IoError replaceFileFromFile(const std::string& path, const std::string& source);
     // Byte-exact copy: read whole, then replace atomically.

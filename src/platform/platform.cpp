@@ -1,0 +1,599 @@
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "text/text.h"
+
+namespace pellux {
+
+namespace {
+
+constexpr std::size_t ChunkSize = 64 * 1024;
+constexpr std::size_t OutputBufferSize = 4096;
+constexpr int MaxLinkDepth = 40;
+
+unsigned CurrentUmask() {
+    // umask can only be read by setting it; the program is single-threaded.
+    mode_t old = ::umask(022);
+    ::umask(old);
+    return static_cast<unsigned>(old);
+}
+
+IoError LastError() { return errno != 0 ? errno : EIO; }
+
+}  // namespace
+
+std::string ErrorText(IoError error) { return std::strerror(error); }
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    if (directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
+
+// ---- composite services ----------------------------------------------------------------------
+
+IoError FileSystem::readWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    FileHandle handle = NoHandle;
+    if (IoError e = open(path, OpenMode::Read, handle)) return e;
+    std::string chunk(ChunkSize, '\0');
+    IoError error = 0;
+    for (;;) {
+        std::size_t got = 0;
+        error = read(handle, chunk.data(), chunk.size(), got);
+        if (error != 0 || got == 0) break;
+        bytes.append(chunk.data(), got);
+    }
+    IoError closeError = close(handle);
+    if (error == 0) error = closeError;
+    if (error != 0) bytes.clear();
+    return error;
+}
+
+IoError FileSystem::resolveFileLinks(const std::string& path, std::string& resolved) {
+    resolved = path;
+    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
+        FileStatus st;
+        IoError e = status(resolved, st, false);
+        if (e == ENOENT) return 0;  // a new file (or a dangling link's target)
+        if (e != 0) return e;
+        if (st.type != FileType::Symlink) return 0;
+        std::string target;
+        if (IoError le = readLink(resolved, target)) return le;
+        if (target.empty()) return ENOENT;
+        resolved = target.front() == '/' ? target : JoinPath(DirectoryOf(resolved), target);
+    }
+    return ELOOP;
+}
+
+IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes,
+                                          ReplaceStage* stage) {
+    ReplaceStage ignored;
+    ReplaceStage& at = stage != nullptr ? *stage : ignored;
+    at = ReplaceStage::Prepare;
+    std::string target;
+    if (IoError e = resolveFileLinks(path, target)) return e;
+
+    FileStatus old;
+    IoError statError = status(target, old, true);
+    if (statError != 0 && statError != ENOENT) return statError;
+    bool existed = statError == 0;
+    if (existed && old.type == FileType::Directory) return EISDIR;
+    unsigned permissions = existed ? old.permissions : (0666u & ~CurrentUmask());
+
+    // The temporary is a dot file beside the target, so directory searches never see it and the
+    // rename stays within one file system.
+    std::string temporary;
+    FileHandle handle = NoHandle;
+    IoError error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        temporary = JoinPath(DirectoryOf(target), "." + NameOf(target) + "." +
+                                                      std::to_string(::getpid()) + "." +
+                                                      std::to_string(nextTemporaryNumber()) +
+                                                      ".tmp");
+        error = open(temporary, OpenMode::CreateNew, handle, 0600);
+    }
+    if (error != 0) return error;
+
+    at = ReplaceStage::Write;
+    for (std::size_t done = 0; done < bytes.size() && error == 0; done += ChunkSize) {
+        std::size_t n = std::min(ChunkSize, bytes.size() - done);
+        error = write(handle, bytes.data() + done, n);
+    }
+    if (error == 0) error = setPermissions(handle, permissions);
+    if (error == 0) error = sync(handle);
+    if (error == 0) at = ReplaceStage::Commit;
+    IoError closeError = close(handle);
+    if (error == 0) error = closeError;
+    if (error == 0) error = rename(temporary, target);
+    if (error != 0) remove(temporary);
+    return error;
+}
+
+IoError FileSystem::replaceFileFromFile(const std::string& path, const std::string& source) {
+    std::string bytes;
+    if (IoError e = readWholeFile(source, bytes)) return e;
+    return replaceFileAtomically(path, bytes);
+}
+
+IoError FileSystem::copyFile(const std::string& from, const std::string& to) {
+    return replaceFileFromFile(to, from);
+}
+
+bool FileSystem::exists(const std::string& path) {
+    FileStatus st;
+    return status(path, st, true) == 0;
+}
+
+bool FileSystem::isDirectory(const std::string& path) {
+    FileStatus st;
+    return status(path, st, true) == 0 && st.type == FileType::Directory;
+}
+
+bool FileSystem::isRegularFile(const std::string& path) {
+    FileStatus st;
+    return status(path, st, true) == 0 && st.type == FileType::Regular;
+}
+
+std::uint64_t FileSystem::fileSize(const std::string& path) {
+    FileStatus st;
+    return status(path, st, true) == 0 ? st.size : 0;
+}
+
+IoError FileSystem::removeFile(const std::string& path) { return remove(path); }
+
+FileTime FileSystem::modificationTime(const std::string& path) {
+    FileStatus st;
+    return status(path, st, true) == 0 ? st.modified : FileTime{};
+}
+
+bool FileSystem::isWritable(const std::string& path) { return checkWritable(path) == 0; }
+
+IoError FileSystem::searchDirectory(const std::string& specification,
+                                    std::vector<std::string>& paths) {
+    paths.clear();
+    std::string directory = DirectoryOf(specification);
+    std::string pattern = NameOf(specification);
+    std::vector<std::string> names;
+    if (IoError e = listDirectory(directory.empty() ? "." : directory, names)) return e;
+
+    std::vector<std::string> matches;
+    for (const std::string& name : names) {
+        if (name.empty() || name.front() == '.') continue;
+        if (!WildcardMatch(pattern, name)) continue;
+        if (!isRegularFile(JoinPath(directory.empty() ? "." : directory, name))) continue;
+        matches.push_back(name);
+    }
+    std::sort(matches.begin(), matches.end(), [](const std::string& a, const std::string& b) {
+        Comparison c = CompareText(a, b);
+        if (c != Comparison::equal) return c == Comparison::less;
+        return a < b;
+    });
+    for (const std::string& name : matches) paths.push_back(JoinPath(directory, name));
+    return 0;
+}
+
+// ---- the real file system --------------------------------------------------------------------
+
+IoError RealFileSystem::open(const std::string& path, OpenMode mode, FileHandle& handle,
+                             unsigned permissions) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case OpenMode::Read: flags |= O_RDONLY; break;
+        case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+        case OpenMode::LockFile: flags |= O_RDWR | O_CREAT; break;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        handle = NoHandle;
+        return LastError();
+    }
+    if (mode == OpenMode::Read) {
+        // Reading a directory would fail later with EISDIR on read; say so at once.
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            handle = NoHandle;
+            return EISDIR;
+        }
+    }
+    handle = fd;
+    return 0;
+}
+
+IoError RealFileSystem::read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
+    ssize_t n;
+    do {
+        n = ::read(handle, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        got = 0;
+        return LastError();
+    }
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+IoError RealFileSystem::write(FileHandle handle, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(handle, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        if (n == 0) return EIO;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+IoError RealFileSystem::sync(FileHandle handle) {
+    if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+    return 0;
+}
+
+IoError RealFileSystem::setPermissions(FileHandle handle, unsigned permissions) {
+    return ::fchmod(handle, static_cast<mode_t>(permissions & 07777)) == 0 ? 0 : LastError();
+}
+
+IoError RealFileSystem::close(FileHandle handle) {
+    // close(2) must not be retried on EINTR: the descriptor is gone either way.
+    return ::close(handle) == 0 ? 0 : LastError();
+}
+
+IoError RealFileSystem::rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+}
+
+IoError RealFileSystem::remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : LastError();
+}
+
+IoError RealFileSystem::status(const std::string& path, FileStatus& result, bool followLinks) {
+    struct stat st;
+    int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (rc != 0) {
+        result = FileStatus{};
+        return LastError();
+    }
+    if (S_ISREG(st.st_mode)) result.type = FileType::Regular;
+    else if (S_ISDIR(st.st_mode)) result.type = FileType::Directory;
+    else if (S_ISLNK(st.st_mode)) result.type = FileType::Symlink;
+    else result.type = FileType::Other;
+    result.size = static_cast<std::uint64_t>(st.st_size);
+    result.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
+    result.modified = FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                               static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    return 0;
+}
+
+IoError RealFileSystem::readLink(const std::string& path, std::string& target) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return LastError();
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(n));
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+IoError RealFileSystem::listDirectory(const std::string& directory,
+                                      std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return LastError();
+    errno = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+        errno = 0;
+    }
+    IoError error = errno;
+    ::closedir(dir);
+    if (error != 0) names.clear();
+    return error;
+}
+
+IoError RealFileSystem::checkWritable(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0 ? 0 : LastError();
+}
+
+IoError RealFileSystem::currentDirectory(std::string& directory) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+            directory = buffer.c_str();
+            return 0;
+        }
+        if (errno != ERANGE) return LastError();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+IoError RealFileSystem::setCurrentDirectory(const std::string& directory) {
+    return ::chdir(directory.c_str()) == 0 ? 0 : LastError();
+}
+
+IoError RealFileSystem::executablePath(std::string& path) { return readLink("/proc/self/exe", path); }
+
+namespace {
+
+// The value of "Key:   1234 kB" in a /proc file, in bytes; false when the key is missing.
+bool ProcValue(const char* file, std::string_view key, std::uint64_t& bytes) {
+    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        if (line.size() > key.size() && line.substr(0, key.size()) == key &&
+            line[key.size()] == ':') {
+            std::uint64_t value = 0;
+            std::size_t i = key.size() + 1;
+            while (i < line.size() && !IsDigit(line[i])) ++i;
+            while (i < line.size() && IsDigit(line[i])) value = value * 10 + static_cast<unsigned>(line[i++] - '0');
+            bytes = line.find("kB") != std::string_view::npos ? value * 1024 : value;
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+// What is left under a resource limit given the amount already in use; no limit gives UINT64_MAX.
+std::uint64_t RoomUnder(int resource, const char* usageKey) {
+    struct rlimit limit;
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    std::uint64_t used = 0;
+    ProcValue("/proc/self/status", usageKey, used);
+    auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
+    return cap > used ? cap - used : 0;
+}
+
+}  // namespace
+
+IoError RealFileSystem::memoryFigures(MemoryFigures& figures) {
+    figures = MemoryFigures{};
+    if (!ProcValue("/proc/meminfo", "MemAvailable", figures.memAvail)) return ENOENT;
+    figures.maxAvail = std::min({figures.memAvail, RoomUnder(RLIMIT_AS, "VmSize"),
+                                 RoomUnder(RLIMIT_DATA, "VmData")});
+    return 0;
+}
+
+IoError RealFileSystem::lockExclusive(FileHandle handle) {
+    int rc;
+    do {
+        rc = ::flock(handle, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : LastError();
+}
+
+// ---- the test double -------------------------------------------------------------------------
+
+void FaultyFileSystem::failNth(FileOp kind, int n, IoError error) {
+    failKind_ = kind;
+    failAt_ = n;
+    failError_ = error;
+    failed_ = false;
+    resetCounts();
+}
+
+void FaultyFileSystem::resetCounts() { std::fill(std::begin(counts_), std::end(counts_), 0); }
+
+int FaultyFileSystem::count(FileOp kind) const { return counts_[static_cast<int>(kind)]; }
+
+IoError FaultyFileSystem::step(FileOp kind) {
+    ++counts_[static_cast<int>(kind)];
+    ++counts_[static_cast<int>(FileOp::Any)];
+    if (failAt_ <= 0 || failed_) return 0;
+    if (failKind_ != FileOp::Any && failKind_ != kind) return 0;
+    if (counts_[static_cast<int>(failKind_)] != failAt_) return 0;
+    failed_ = true;
+    return failError_;
+}
+
+IoError FaultyFileSystem::open(const std::string& path, OpenMode mode, FileHandle& handle,
+                               unsigned permissions) {
+    if (IoError e = step(FileOp::Open)) {
+        handle = NoHandle;
+        return e;
+    }
+    return inner_.open(path, mode, handle, permissions);
+}
+
+IoError FaultyFileSystem::read(FileHandle handle, char* buffer, std::size_t size,
+                               std::size_t& got) {
+    if (IoError e = step(FileOp::Read)) {
+        got = 0;
+        return e;
+    }
+    return inner_.read(handle, buffer, size, got);
+}
+
+IoError FaultyFileSystem::write(FileHandle handle, const char* data, std::size_t size) {
+    if (IoError e = step(FileOp::Write)) return e;
+    return inner_.write(handle, data, size);
+}
+
+IoError FaultyFileSystem::sync(FileHandle handle) {
+    if (IoError e = step(FileOp::Write)) return e;
+    return inner_.sync(handle);
+}
+
+IoError FaultyFileSystem::setPermissions(FileHandle handle, unsigned permissions) {
+    if (IoError e = step(FileOp::Other)) return e;
+    return inner_.setPermissions(handle, permissions);
+}
+
+IoError FaultyFileSystem::close(FileHandle handle) {
+    IoError e = step(FileOp::Close);
+    IoError innerError = inner_.close(handle);  // the descriptor goes away in any case
+    return e != 0 ? e : innerError;
+}
+
+IoError FaultyFileSystem::rename(const std::string& from, const std::string& to) {
+    if (IoError e = step(FileOp::Rename)) return e;
+    return inner_.rename(from, to);
+}
+
+IoError FaultyFileSystem::remove(const std::string& path) {
+    if (IoError e = step(FileOp::Remove)) return e;
+    return inner_.remove(path);
+}
+
+IoError FaultyFileSystem::status(const std::string& path, FileStatus& result, bool followLinks) {
+    if (IoError e = step(FileOp::Status)) {
+        result = FileStatus{};
+        return e;
+    }
+    return inner_.status(path, result, followLinks);
+}
+
+IoError FaultyFileSystem::readLink(const std::string& path, std::string& target) {
+    if (IoError e = step(FileOp::Status)) return e;
+    return inner_.readLink(path, target);
+}
+
+IoError FaultyFileSystem::listDirectory(const std::string& directory,
+                                        std::vector<std::string>& names) {
+    if (IoError e = step(FileOp::Other)) {
+        names.clear();
+        return e;
+    }
+    return inner_.listDirectory(directory, names);
+}
+
+IoError FaultyFileSystem::checkWritable(const std::string& path) {
+    if (IoError e = step(FileOp::Status)) return e;
+    return inner_.checkWritable(path);
+}
+
+IoError FaultyFileSystem::currentDirectory(std::string& directory) {
+    if (IoError e = step(FileOp::Other)) return e;
+    return inner_.currentDirectory(directory);
+}
+
+IoError FaultyFileSystem::setCurrentDirectory(const std::string& directory) {
+    if (IoError e = step(FileOp::Other)) return e;
+    return inner_.setCurrentDirectory(directory);
+}
+
+IoError FaultyFileSystem::executablePath(std::string& path) {
+    if (IoError e = step(FileOp::Other)) return e;
+    return inner_.executablePath(path);
+}
+
+IoError FaultyFileSystem::memoryFigures(MemoryFigures& figures) {
+    if (IoError e = step(FileOp::Other)) return e;
+    return inner_.memoryFigures(figures);
+}
+
+IoError FaultyFileSystem::lockExclusive(FileHandle handle) {
+    if (IoError e = step(FileOp::Other)) return e;
+    return inner_.lockExclusive(handle);
+}
+
+// ---- output file -----------------------------------------------------------------------------
+
+OutputFile::~OutputFile() {
+    if (isOpen()) close();
+}
+
+IoError OutputFile::open(const std::string& path) {
+    if (isOpen()) close();
+    buffer_.clear();
+    error_ = 0;
+    path_ = path;
+    FileHandle handle = NoHandle;
+    if (IoError e = fs_.open(path, OpenMode::Write, handle)) return e;
+    handle_ = handle;
+    buffer_.reserve(OutputBufferSize);
+    return 0;
+}
+
+IoError OutputFile::flush() {
+    if (error_ != 0 || buffer_.empty()) return error_;
+    error_ = fs_.write(handle_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return error_;
+}
+
+IoError OutputFile::write(std::string_view text) {
+    if (!isOpen()) return EBADF;
+    if (error_ != 0) return error_;
+    buffer_.append(text);
+    if (buffer_.size() >= OutputBufferSize) return flush();
+    return 0;
+}
+
+IoError OutputFile::writeLine(std::string_view text, std::string_view lineEnd) {
+    if (IoError e = write(text)) return e;
+    return write(lineEnd);
+}
+
+IoError OutputFile::close() {
+    if (!isOpen()) return error_ != 0 ? error_ : EBADF;
+    flush();
+    IoError closeError = fs_.close(handle_);
+    handle_ = NoHandle;
+    if (error_ == 0) error_ = closeError;
+    return error_;
+}
+
+// ---- lock --------------------------------------------------------------------------------------
+
+IoError FileLock::acquire(const std::string& path) {
+    release();
+    FileHandle handle = NoHandle;
+    if (IoError e = fs_.open(path, OpenMode::LockFile, handle, 0644)) return e;
+    if (IoError e = fs_.lockExclusive(handle)) {
+        fs_.close(handle);
+        return e;
+    }
+    handle_ = handle;
+    return 0;
+}
+
+void FileLock::release() {
+    if (handle_ == NoHandle) return;
+    fs_.close(handle_);
+    handle_ = NoHandle;
+}
+
+}  // namespace pellux
