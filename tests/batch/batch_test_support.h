@@ -1,0 +1,56 @@
+// Shared helpers of the batch tests: temporary directories, files, and running the real pellux
+// binary with its own directory as the home directory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pellux::testing_support {
+
+// A fresh directory under the test temporary directory (mode 0755), removed at destruction.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::string& path() const { return path_; }
+    // path + "/" + name
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+void MakeDirectory(const std::string& path);
+// The text split at "\n" (a last empty piece after a final "\n" is dropped).
+std::vector<std::string> SplitLines(const std::string& text);
+
+struct RunResult {
+    int status = -1;  // the exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// The path of the pellux binary under test (PELLUX_EXE, else the build directory's).
+std::string PelluxExecutable();
+
+// Runs `executable` with `arguments` in `directory`, standard input from /dev/null. With `uid`
+// not negative the child switches to that user first (tests that need permissions to bite
+// while running as root).
+RunResult Run(const std::string& executable, const std::vector<std::string>& arguments,
+              const std::string& directory, int uid = -1);
+
+// A copy of the pellux binary in `directory` (so that directory is its home directory).
+std::string InstallPellux(const std::string& directory);
+
+// The user id permission tests run as: "nobody" when the tests run as root, else -1 (the
+// current user, for whom permissions already bite).
+int UnprivilegedUid();
+// Gives a path to `uid` (nothing when uid is negative).
+void GiveTo(const std::string& path, int uid);
+
+}  // namespace pellux::testing_support
