@@ -22,7 +22,7 @@ void AbortChannel::SetAbort(AbortCode code, std::string_view message) {
         return;
     }
     if (static_cast<int>(code) <= 2) return;  // SearchDone and Silent stop without a word
-    lastReport_ = reportFileName_ + ":Abort at line " + std::to_string(reportLine_ + 1) + ". " +
+    lastReport_ = reportFileName_ + ":Abort at line " + std::to_string(reportLine() + 1) + ". " +
                   std::string(ErrorName(code)) + " -- " + std::string(message);
     report(lastReport_, mfError | mfOKButton);
     if (conditionalSeen_) {

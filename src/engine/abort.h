@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pellux {
 
@@ -58,9 +60,12 @@ public:
     // The file name reports begin with: the document of the most recent Start Run.
     void setReportFileName(std::string_view name) { reportFileName_ = name; }
     const std::string& reportFileName() const { return reportFileName_; }
-    // The scanner's line index (0-based); reports print it plus one.
+    // The scanner's line index (0-based); reports print it plus one. While a line source is
+    // installed (the engine installs its scanner's), reports ask it instead, so the line is the
+    // one the scanner stands on when the abort happens.
     void setReportLine(int lineIndex) { reportLine_ = lineIndex; }
-    int reportLine() const { return reportLine_; }
+    int reportLine() const { return lineSource_ ? lineSource_() : reportLine_; }
+    void setLineSource(std::function<int()> source) { lineSource_ = std::move(source); }
     void setConditionalCompilationSeen(bool seen) { conditionalSeen_ = seen; }
     bool conditionalCompilationSeen() const { return conditionalSeen_; }
 
@@ -80,6 +85,7 @@ private:
     std::string lastReport_;
     std::string reportFileName_;
     int reportLine_ = -1;
+    std::function<int()> lineSource_;
     bool conditionalSeen_ = false;
 };
 

@@ -1,52 +1,215 @@
 #include "engine/engine.h"
 
+#include <algorithm>
+
+#include "batch/progress.h"
+#include "capitalize/capitalize.h"
 #include "document/document.h"
 #include "engine/engine_state.h"
 #include "options/settings.h"
 
 namespace pellux {
 
-Engine::Engine(EngineServices services)
-    : services_(services), state_(std::make_unique<State>(services_)) {}
+Engine::State::State(EngineServices& services)
+    : services(services),
+      scanner(services.abort),
+      parser(*this),
+      lines(services.settings, services.abort, services.tokenNames, *this),
+      output(services.files),
+      outputSink(output) {
+    scanner.BindTypeDepth(&parser.typeDepth);
+    scanner.SetProgressHook([this](int line) {
+        if (this->services.progress != nullptr) this->services.progress->ReportProgress(line);
+    });
+    // Each line's level byte holds the Routine Level in force when the scanner left the line.
+    scanner.SetLineLevelHook([this](int line) {
+        if (mode == RunMode::Scan && symbols != nullptr) {
+            symbols->SetLineLevel(line, static_cast<std::uint8_t>(parser.routineLevel & 0xFF));
+        }
+    });
+}
 
-Engine::~Engine() = default;
+void Engine::State::EmitToken() {
+    if (mode != RunMode::Reformat || services.abort.aborted() || scanner.emitted()) return;
+    scanner.setEmitted(true);
+    Token& token = scanner.current();
+    EmitItem item;
+    item.kind = token.kind;
+    item.text = &token.text;
+    if (token.comment) {
+        item.commentLines = token.comment->lines;
+        item.aloneBefore = token.comment->aloneBefore;
+        item.aloneAfter = token.comment->aloneAfter;
+    }
+    lines.EmitToken(item, scanner.lookahead().kind, scanner.parenDepth());
+}
+
+Engine::Engine(EngineServices services)
+    : services_(services), state_(std::make_unique<State>(services_)) {
+    // Abort reports name the line the scanner stands on.
+    services_.abort.setLineSource([this] { return state_->scanner.lineIndex(); });
+}
+
+Engine::~Engine() { services_.abort.setLineSource(nullptr); }
 
 void Engine::setSymbolRecorder(SymbolRecorder* recorder) { state_->symbols = recorder; }
 
+namespace {
+
+// Copies the unit heading and interface part unformatted, from the start of `start` to just past
+// `end`, re-indented as a block: the common indentation of the lines goes and the current level
+// comes instead. Break lines are left out (a later run would drop them anyway) and empty lines
+// stay empty. The last line stays in the Line Buffer.
+void CopyInterfacePart(Engine::State& s, const Token& start, const Token& end) {
+    LineBuilder& lines = s.lines;
+    Scanner& scanner = s.scanner;
+    const auto from = [](std::string_view t, int column) {
+        const std::size_t at = static_cast<std::size_t>(std::max(column, 1) - 1);
+        return at < t.size() ? t.substr(at) : std::string_view();
+    };
+    if (start.line == end.line) {
+        const std::string_view t = from(scanner.FetchSourceLine(start.line), start.column);
+        const std::size_t count = static_cast<std::size_t>(std::max(0, end.column - start.column));
+        lines.AppendText(t.substr(0, std::min(count, t.size())), kUnknown);
+        return;
+    }
+    const char filler = s.services.settings.working().filler;
+    int m = 255;
+    for (int i = start.line; i <= end.line; ++i) {
+        const std::string_view t = scanner.FetchSourceLine(i);
+        if (LineBuilder::IsBreakLine(t, filler)) continue;
+        const std::size_t first = t.find_first_not_of(' ');
+        if (first != std::string_view::npos) m = std::min(m, static_cast<int>(first) + 1);
+    }
+    for (int i = start.line; i <= end.line && !s.services.abort.aborted(); ++i) {
+        const std::string_view t = scanner.FetchSourceLine(i);
+        if (i != start.line && i != end.line && LineBuilder::IsBreakLine(t, filler)) continue;
+        std::string_view piece;
+        if (i == start.line) {
+            piece = from(t, start.column);
+        } else if (i == end.line) {
+            const std::string_view rest = from(t, m);
+            const std::size_t count = static_cast<std::size_t>(std::max(0, end.column - m));
+            piece = rest.substr(0, std::min(count, rest.size()));
+        } else {
+            piece = from(t, m);
+        }
+        lines.trimNextLine = false;
+        lines.AppendText(piece, kUnknown);
+        if (i != end.line) lines.NewLine();
+    }
+}
+
+}  // namespace
+
 void Engine::StartRun(SourceDocument& document, std::string_view outputName, RunMode mode) {
     State& s = *state_;
+    AbortChannel& abort = services_.abort;
+    if (s.output.isOpen()) s.output.close();  // a previous run that was never finished
     s.mode = mode;
     s.document = &document;
-    AbortChannel& abort = services_.abort;
+    s.parser.Reset();
     abort.setConditionalCompilationSeen(false);
     abort.SetAbort(AbortCode::No, "Startup");
     services_.settings.ApplySettings();
     abort.setReportFileName(document.fileName());
-    abort.setReportLine(-1);
+    s.lines.StartRun(mode, nullptr, document.lineEnd(), nullptr, services_.capitalizer);
+    s.progressOpen = false;
+    s.capitalizationOpen = false;
+
     if (mode == RunMode::Reformat) {
         s.outputName = std::string(outputName);
         if (abort.CheckIO("Open " + s.outputName, s.output.open(s.outputName))) return;
-        document.NewLineMap();
+        LineMap& map = document.NewLineMap();
+        map.reserve(static_cast<std::size_t>(document.LineCount()));
+        s.lines.StartRun(mode, &s.outputSink, document.lineEnd(), &map, services_.capitalizer);
+    }
+    if (mode == RunMode::Scan && s.symbols != nullptr) {
+        s.symbols->CreateLineLevels(document, document.LineCount());
+    }
+
+    if (services_.progress != nullptr) services_.progress->OpenProgress("Processing...");
+    s.progressOpen = true;
+    if (services_.capitalizer != nullptr) services_.capitalizer->PrepareCapitalization(mode);
+    s.capitalizationOpen = true;
+    s.scanner.Configure(ScannerOptions::FromSettings(services_.settings.working()), mode);
+    s.scanner.StartScan(document);
+
+    // Everything before the first program word, normally comments.
+    s.parser.SkipTo(kPrologueWords, kPrologueForbiddenWords);
+    // A start that failed ends the run here: callers do not finish it, so the output written so
+    // far is closed now.
+    if (abort.aborted()) {
+        CloseRun();
+        return;
+    }
+    s.parser.inInterface = s.scanner.current().kind == kUnit;
+    if (mode == RunMode::Reformat && s.parser.inInterface &&
+        services_.settings.working().doNotReformatInterface) {
+        CopyInterface();
+        if (abort.aborted()) CloseRun();
     }
 }
 
-// Placeholder until the layout parser is wired in: copies the document's lines unchanged.
+// The unit heading, uses clause and interface part go to the output as they stand; formatting
+// starts at "implementation".
+void Engine::CopyInterface() {
+    State& s = *state_;
+    AbortChannel& abort = services_.abort;
+    Token start = s.scanner.current();
+    start.column = static_cast<std::int16_t>(start.column - 4);  // the "u" of "unit"
+    while (s.scanner.lookahead().kind != kImplementation && !abort.aborted()) {
+        if (s.scanner.lookahead().kind == kEndFile || s.scanner.halted()) {
+            abort.SetAbort(AbortCode::EOFError, "End of file in interface part");
+            return;
+        }
+        s.scanner.Advance();
+    }
+    if (abort.aborted()) return;
+    const Token end = s.scanner.current();
+    const Token after = s.scanner.lookahead();
+    s.lines.NewLine();
+    CopyInterfacePart(s, start, end);
+    if (abort.aborted()) return;
+    s.scanner.Reposition(after);
+    s.scanner.Advance();
+    s.lines.NewLine();
+    s.parser.BlankLinesFor(kImplementation, Parser::Side::before);
+}
+
 AbortCode Engine::RunAll() {
     State& s = *state_;
     AbortChannel& abort = services_.abort;
-    if (abort.aborted() || s.mode != RunMode::Reformat || !s.output.isOpen()) return abort.code();
-    const std::string_view lineEnd = LineEndText(s.document->lineEnd());
-    for (const std::string& line : s.document->lines()) {
-        if (abort.CheckIO("Writeln", s.output.writeLine(line, lineEnd))) break;
+    while (!abort.aborted() && s.scanner.current().kind != kEndFile && !s.scanner.halted()) {
+        s.parser.ParseItem();
     }
     return abort.code();
 }
 
 void Engine::FinishRun() {
     State& s = *state_;
+    s.lines.FlushLine(0);
+    CloseRun();
+}
+
+// Closes the output (Reformat), the progress display and capitalization, each once.
+void Engine::CloseRun() {
+    State& s = *state_;
+    AbortChannel& abort = services_.abort;
     if (s.output.isOpen()) {
-        IoError error = s.output.close();
-        if (!services_.abort.aborted()) services_.abort.CheckIO("Writeln", error);
+        s.lines.FlushOutput();
+        const IoError error = s.output.close();
+        if (!abort.aborted()) abort.CheckIO("Close " + s.outputName, error);
+    }
+    if (s.progressOpen) {
+        s.progressOpen = false;
+        if (services_.progress != nullptr) services_.progress->CloseProgress();
+    }
+    if (s.capitalizationOpen) {
+        s.capitalizationOpen = false;
+        if (services_.capitalizer != nullptr) {
+            services_.capitalizer->FinishCapitalization(abort.aborted());
+        }
     }
 }
 

@@ -82,6 +82,9 @@ public:
     State& state() { return *state_; }
 
 private:
+    void CopyInterface();
+    void CloseRun();
+
     EngineServices services_;
     std::unique_ptr<State> state_;
 };

@@ -1,5 +1,6 @@
-// The engine's whole state, in one object owned by the Engine: nothing lives in globals, so a
-// test can run the engine on a document in memory.
+// The engine's whole state, in one object owned by the Engine: the scanner with its token window,
+// the layout parser and the output line builder, and what they share during a run. Nothing
+// lives in globals, so a test can run the engine on a document in memory.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +8,42 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/line_builder.h"
+#include "engine/parser.h"
 #include "platform/platform.h"
+#include "scanner/scanner.h"
 
 namespace pellux {
 
-struct Engine::State {
-    explicit State(EngineServices& services) : services(services), output(services.files) {}
+struct Engine::State final : LayoutContext {
+    explicit State(EngineServices& services);
 
     EngineServices& services;
     RunMode mode = RunMode::Reformat;
     SourceDocument* document = nullptr;
-    SymbolRecorder* symbols = nullptr;
+    SymbolRecorder* symbols = nullptr;  // Scan runs record declarations here when not null
+
+    Scanner scanner;
+    Parser parser;
+    LineBuilder lines;
+
+    // The output of a Reformat run, open from Start Run to Finish Run.
     OutputFile output;
+    OutputFileSink outputSink;
     std::string outputName;
+    // What the run has opened and Finish Run (or a failed Start Run) must close, once.
+    bool progressOpen = false;
+    bool capitalizationOpen = false;
+
+    // Emit Token for the token window's current token: once per token (the emitted flag), only
+    // in Reformat runs without an abort.
+    void EmitToken();
+
+    // LayoutContext: what the line builder reads of the parser and the scanner.
+    bool InDeclarationList() const override { return parser.inDeclarationList; }
+    bool InInterface() const override { return parser.inInterface; }
+    bool NestingStackEmpty() const override { return parser.NestingDepth() == 0; }
+    int SourceLineIndex() const override { return scanner.lineIndex(); }
 };
 
 }  // namespace pellux

@@ -1,0 +1,370 @@
+#include "engine/line_builder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "capitalize/capitalize.h"
+#include "options/settings.h"
+#include "scanner/token_kinds.h"
+
+namespace pellux {
+
+namespace {
+
+// The output is handed to the sink in pieces of about this size.
+constexpr std::size_t kOutputChunk = 64 * 1024;
+
+// No output line is made longer than a source line may be: indentation gives way first, so
+// that reading the result back never cuts a line.
+constexpr int kMaxOutputLine = 255;
+
+
+std::string_view TrimBlanks(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && text[first] == ' ') ++first;
+    while (last > first && text[last - 1] == ' ') --last;
+    return text.substr(first, last - first);
+}
+
+// Characters a continuation line may not start with, and characters a cut may not follow.
+bool BadLineStart(char c) {
+    switch (c) {
+        case ')': case '*': case '+': case ',': case '-': case '.': case '/':
+        case ':': case ';': case '@': case ']': case '^':
+            return true;
+        default:
+            return false;
+    }
+}
+bool BadCutAfter(char c) { return c == '.' || c == '@' || c == '^'; }
+
+// Blanks are wanted between two of these: words, numbers, and (so that 'LIB' index 3 keeps its
+// blanks) string literals.
+bool WordLike(int kind) { return kind == kStrLit || kWordKinds.contains(kind); }
+
+}  // namespace
+
+LineBuilder::LineBuilder(SettingsStore& settings, AbortChannel& abort, TokenNameTable& tokenNames,
+                         LayoutContext& context)
+    : settings_(settings), abort_(abort), tokenNames_(tokenNames), context_(context) {
+    lastWrittenLine_.reserve(kBufferSize);
+    out_.reserve(kOutputChunk + 4 * kBufferSize);
+}
+
+// ---- run --------------------------------------------------------------------------------------
+
+void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, LineMap* lineMap,
+                           Capitalizer* capitalizer) {
+    mode_ = mode;
+    sink_ = sink;
+    lineEnd_ = std::string(LineEndText(lineEnd));
+    lineMap_ = lineMap;
+    capitalizer_ = capitalizer;
+    length_ = 0;
+    marksUsed_ = kBufferSize + 2;
+    ClearLine();
+    lastWrittenLine_.clear();
+    outputLineCount_ = 0;
+    indentLevel = 0;
+    trimNextLine = true;
+    out_.clear();
+}
+
+// Output written before an abort stays written; after a write error nothing more is tried.
+void LineBuilder::FlushOutput() {
+    if (out_.empty()) return;
+    if (sink_ != nullptr && !writeFailed_) {
+        const IoError error = sink_->write(out_);
+        if (error != 0) {
+            writeFailed_ = true;
+            if (!abort_.aborted()) abort_.CheckIO("Writeln", error);
+        }
+    }
+    out_.clear();
+}
+
+bool LineBuilder::Writing() const { return mode_ == RunMode::Reformat && !abort_.aborted(); }
+
+int LineBuilder::LineWidth() const { return settings_.derived().lineWidth; }
+
+// ---- the Line Buffer --------------------------------------------------------------------------
+
+void LineBuilder::AppendText(std::string_view text, int kind) {
+    if (!Writing()) return;
+    if (text.size() > static_cast<std::size_t>(kBufferSize - 1)) text = text.substr(0, kBufferSize - 1);
+    const int size = static_cast<int>(text.size());
+    if (length_ + size + 1 > kBufferSize) {
+        FlushLine(indentLevel);
+        if (!Writing()) return;
+    }
+    const int pos = length_;
+    tokenStart_[pos] = 1;
+    if (kContinuationTargetKinds.contains(kind)) {
+        // The mark falls where the next token will start, after the blank spacing will add.
+        const int mark = settings_.derived().spaceAfter.contains(kind) ? pos + size + 1 : pos + size;
+        wrapMark_[mark] = kContinuationTarget;
+        marksUsed_ = std::max(marksUsed_, mark + 1);
+    }
+    std::memcpy(buffer_ + pos, text.data(), text.size());
+    length_ += size;
+    buffer_[length_] = '\0';
+    marksUsed_ = std::max(marksUsed_, length_ + 1);
+}
+
+void LineBuilder::MarkAndOrBreak() {
+    if (!Writing()) return;
+    wrapMark_[length_] = kAndOrBreak;
+    marksUsed_ = std::max(marksUsed_, length_ + 1);
+}
+
+int LineBuilder::ContinuationIndent(int level) const {
+    const Settings& o = settings_.working();
+    const int result = o.lineWrapIndent;
+    if (!o.wrapToPunctuation || result >= length_) return result;
+    const int limit = LineWidth() - o.minimumLineLength - level * o.indentSpaces;
+    if (limit < 1) return result;
+    for (int i = 1; i <= limit; ++i) {
+        if (i >= length_) return result;
+        if (wrapMark_[i] == kContinuationTarget) return i;
+    }
+    return result;
+}
+
+// The end of the piece that starts at `start` when the text up to `n` does not fit in the room
+// that ends at `e`.
+int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
+    // Before the first "and" / "or" inside the room.
+    for (int j = start + 1; j < e; ++j) {
+        if (wrapMark_[j] == kAndOrBreak) return j;
+    }
+    // Right after the last "," or ";".
+    for (int p = e - 1; p > start; --p) {
+        if (tokenStart_[p] && (buffer_[p] == ',' || buffer_[p] == ';')) return p + 1;
+    }
+    // Before the last token that may start a line.
+    for (int p = e; p > start; --p) {
+        if (tokenStart_[p] && !BadLineStart(buffer_[p]) && !BadCutAfter(buffer_[p - 1])) return p;
+    }
+    // A text wider than the room: whole, at the left margin.
+    for (int p = start + 1; p < n; ++p) {
+        if (tokenStart_[p]) return p;
+    }
+    last = true;
+    return n;
+}
+
+void LineBuilder::FlushLine(int level) {
+    if (!Writing()) return;
+    if (level < 0) level = 0;
+    const Settings& o = settings_.working();
+    const int lineWidth = LineWidth();
+    bool wrapped = false;
+    bool last = false;
+    const int k = ContinuationIndent(level);
+    int indent = level * o.indentSpaces;
+    int room = lineWidth - indent;
+    int start = 0;
+    int n = length_;
+    while (n > 1 && buffer_[n - 1] == ' ') --n;
+    if (n == 0) {
+        // An empty line of a verbatim copy (comment or exclude region) is kept as it stood.
+        if (!trimNextLine) {
+            lastWrittenLine_.clear();
+            WriteEmptyLine();
+            trimNextLine = true;
+        }
+        ClearLine();
+        return;
+    }
+    while (!last) {
+        if (room < o.minimumLineLength) {
+            room = o.minimumLineLength;
+            indent = lineWidth - room;
+        }
+        const int e = start + room;
+        int end;
+        if (e >= n) {
+            end = n;
+            last = true;
+        } else {
+            wrapped = true;
+            end = ChooseBreak(start, e, n, last);
+        }
+        const std::string_view piece(buffer_ + start, static_cast<std::size_t>(end - start));
+        lastWrittenLine_.assign(piece);
+        start = end;
+        WritePiece(piece, static_cast<int>(piece.size()) > room ? 0 : indent, trimNextLine);
+        if (abort_.aborted()) return;
+        trimNextLine = true;
+        indent = k + level * o.indentSpaces;
+        room = lineWidth - indent;
+    }
+    if (o.blankLineAfterWrap && wrapped) {
+        lastWrittenLine_.assign(" ");
+        out_.push_back(' ');
+        EndOutputLine();
+        if (abort_.aborted()) return;
+    }
+    ClearLine();
+}
+
+void LineBuilder::WriteIndent(int n) {
+    if (!Writing()) return;
+    const int count = std::max(0, static_cast<int>(settings_.working().leftMargin)) + std::max(0, n);
+    out_.append(static_cast<std::size_t>(count), ' ');
+}
+
+// Indentation, the piece and the line end. Indentation gives way where it would make the line
+// longer than a source line may be.
+void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
+    if (trim) piece = TrimBlanks(piece);
+    const int margin = std::max(0, static_cast<int>(settings_.working().leftMargin));
+    const int wanted = margin + std::max(0, indent);
+    const int room = kMaxOutputLine - static_cast<int>(piece.size());
+    const int blanks = std::max(0, std::min(wanted, room));
+    out_.append(static_cast<std::size_t>(blanks), ' ');
+    out_.append(piece);
+    EndOutputLine();
+}
+
+void LineBuilder::WriteEmptyLine() { EndOutputLine(); }
+
+void LineBuilder::EndOutputLine() {
+    out_.append(lineEnd_);
+    ++outputLineCount_;
+    if (out_.size() >= kOutputChunk) FlushOutput();
+}
+
+void LineBuilder::ClearLine() {
+    const int used = std::min(marksUsed_, kBufferSize + 2);
+    std::memset(tokenStart_, 0, static_cast<std::size_t>(used));
+    std::memset(wrapMark_, 0, static_cast<std::size_t>(used));
+    marksUsed_ = 0;
+    length_ = 0;
+    buffer_[0] = '\0';
+}
+
+void LineBuilder::NewLine() {
+    FlushLine(indentLevel);
+    if (mode_ == RunMode::Reformat && lineMap_ != nullptr) {
+        const auto clamp = [](int v) {
+            return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+        };
+        lineMap_->push_back(LineMapPair{clamp(context_.SourceLineIndex()), clamp(outputLineCount_)});
+    }
+}
+
+void LineBuilder::BlankLine() {
+    NewLine();
+    if (settings_.working().keepBlankLines || TrimBlanks(lastWrittenLine_).empty()) return;
+    AppendBlank();
+    NewLine();
+}
+
+// ---- tokens and comments ----------------------------------------------------------------------
+
+void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) {
+    if (!Writing()) return;
+    const int k = item.kind;
+    const Settings& o = settings_.working();
+    const DerivedSets& sets = settings_.derived();
+    if (k == kAnd || k == kOr) MarkAndOrBreak();
+    if (k == kIdentifier) {
+        if (item.text != nullptr) {
+            if (capitalizer_ != nullptr) capitalizer_->RecaseIdentifier(*item.text);
+            AppendText(*item.text, kIdentifier);
+        }
+    } else if (k == kBlankToken || k == kStrLit || k == kNumLit) {
+        if (item.text != nullptr) AppendText(*item.text, kStrLit);
+    } else if (k == kPComment || k == kBComment) {
+        WriteComment(item.commentLines, item.aloneBefore, item.aloneAfter);
+    } else if ((k >= 6 && k <= 10) || (k >= 16 && k <= 68) || (k >= 83 && k <= 109)) {
+        AppendText(tokenNames_.KindName(k), k);
+    } else if (k >= 69 && k <= 82) {
+        if (!o.reserveDirectives && capitalizer_ != nullptr) capitalizer_->RecaseDirective(k);
+        AppendText(tokenNames_.KindName(k), k);
+    }
+    if (!Writing()) return;
+
+    const bool blankWanted = sets.spaceAfter.contains(k) || sets.spaceBefore.contains(nextKind) ||
+                             (WordLike(k) && WordLike(nextKind));
+    const bool inList = context_.InDeclarationList();
+    if (parenDepth > 0) {
+        if (blankWanted) AppendBlank();
+    } else if (!inList && (sets.newlineAfter.contains(k) || sets.newlineBefore.contains(nextKind))) {
+        FlushLine(indentLevel);
+    } else if (blankWanted) {
+        AppendBlank();
+    }
+
+    if (o.padFunction && (inList || context_.InInterface())) {
+        if (k == kDestructor) AppendText(" ", 2);
+        else if (k == kProcedure) AppendText("  ", 2);
+        else if (k == kFunction) AppendText("   ", 2);
+    }
+}
+
+bool LineBuilder::IsDirectiveComment(std::span<const std::string> lines) const {
+    if (lines.size() != 1) return false;
+    const std::string& text = lines[0];
+    const Settings& o = settings_.working();
+    return text.starts_with("{$") || text.starts_with("(*$") || text == o.excludeStartComment ||
+           text == o.excludeEndComment;
+}
+
+void LineBuilder::WriteComment(std::span<const std::string> lines, bool aloneBefore,
+                               bool aloneAfter) {
+    if (!Writing()) return;
+    if (aloneBefore) FlushLine(indentLevel);
+    if (lines.size() == 1) {
+        AppendText(lines[0], 2);
+        if (IsDirectiveComment(lines)) {
+            FlushLine(0);
+        } else if (aloneAfter) {
+            FlushLine(indentLevel);
+        }
+        return;
+    }
+    if (lines.empty()) return;
+    FlushLine(indentLevel);
+    for (const std::string& line : lines) {
+        if (!Writing()) return;
+        AppendText(line, 2);
+        trimNextLine = false;
+        FlushLine(0);
+    }
+}
+
+// ---- break lines ------------------------------------------------------------------------------
+
+std::string LineBuilder::BreakLineText(int width) const {
+    const int fill = (width > 4 ? width : LineWidth()) - 4;
+    if (fill < 1) return std::string();
+    std::string text;
+    text.reserve(static_cast<std::size_t>(fill) + 4);
+    text.append("(*");
+    text.append(static_cast<std::size_t>(fill), settings_.working().filler);
+    text.append("*)");
+    return text;
+}
+
+bool LineBuilder::IsBreakLine(std::string_view text, char filler) {
+    text = TrimBlanks(text);
+    if (text.size() <= 4 || !text.starts_with("(*") || !text.ends_with("*)")) return false;
+    const std::string_view inner = text.substr(2, text.size() - 4);
+    return std::all_of(inner.begin(), inner.end(), [filler](char c) { return c == filler; });
+}
+
+bool LineBuilder::IsBreakLine(std::string_view text) const {
+    return IsBreakLine(text, settings_.working().filler);
+}
+
+void LineBuilder::WriteBreakLine() {
+    if (!Writing() || !context_.NestingStackEmpty() || !settings_.working().breakLine) return;
+    const std::string text = BreakLineText(0);
+    if (text.empty()) return;
+    WritePiece(text, 0, false);
+}
+
+}  // namespace pellux

@@ -1,0 +1,196 @@
+// The output line builder: the only part of the engine that writes output.
+//
+// The parser hands it tokens through EmitToken and ends lines with NewLine and BlankLine; the
+// builder collects the texts in the Line Buffer, adds blanks and automatic line breaks from the
+// derived sets, and when a line ends writes it with its indentation, wrapping it into
+// continuation lines when it is wider than the room:
+//     Total := FirstValue + SecondValue
+//              + ThirdValue;          (continuation under the text after ":=")
+// It also lays out comments, writes break lines and fills the document's Line Map.
+//
+// Output goes to an OutputSink in the source's line-end style, through a buffer of the
+// builder's own; a write error sets File_Err ("Writeln -- IOResult = n") and from then on nothing
+// more is written. Writing and buffer operations do nothing outside Reformat runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+#include "engine/abort.h"
+#include "engine/engine.h"
+#include "platform/platform.h"
+
+namespace pellux {
+
+class SettingsStore;
+class TokenNameTable;
+class Capitalizer;
+
+// Where finished output goes: the engine's output file, or a string in tests.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    // All of `bytes`; 0 or an error number.
+    virtual IoError write(std::string_view bytes) = 0;
+};
+
+// An OutputSink on an open OutputFile.
+class OutputFileSink : public OutputSink {
+public:
+    explicit OutputFileSink(OutputFile& file) : file_(file) {}
+    IoError write(std::string_view bytes) override { return file_.write(bytes); }
+
+private:
+    OutputFile& file_;
+};
+
+// An OutputSink collecting into a string.
+class StringSink : public OutputSink {
+public:
+    IoError write(std::string_view bytes) override {
+        text.append(bytes);
+        return 0;
+    }
+    std::string text;
+};
+
+// What the builder asks of the rest of the engine while it works: the parser's flags and the
+// scanner's position.
+class LayoutContext {
+public:
+    virtual ~LayoutContext() = default;
+    virtual bool InDeclarationList() const = 0;
+    virtual bool InInterface() const = 0;
+    virtual bool NestingStackEmpty() const = 0;
+    // The scanner's 0-based line index (recorded in the Line Map).
+    virtual int SourceLineIndex() const = 0;
+};
+
+// A LayoutContext with plain fields (tests, and runs without a parser).
+struct FixedLayoutContext : LayoutContext {
+    bool inDeclarationList = false;
+    bool inInterface = false;
+    bool nestingStackEmpty = true;
+    int sourceLineIndex = 0;
+    bool InDeclarationList() const override { return inDeclarationList; }
+    bool InInterface() const override { return inInterface; }
+    bool NestingStackEmpty() const override { return nestingStackEmpty; }
+    int SourceLineIndex() const override { return sourceLineIndex; }
+};
+
+// The token EmitToken writes: kind, the text of identifiers, numbers and literals (recased in
+// place for identifiers), and for comments their lines and where they stood.
+struct EmitItem {
+    int kind = 0;
+    std::string* text = nullptr;  // kinds 1, 3, 4, 5
+    std::span<const std::string> commentLines;  // kinds 11, 12
+    bool aloneBefore = false;
+    bool aloneAfter = false;
+};
+
+class LineBuilder {
+public:
+    static constexpr int kBufferSize = 2048;
+
+    // Wrap Marks.
+    static constexpr std::uint8_t kNoMark = 0;
+    static constexpr std::uint8_t kContinuationTarget = 1;
+    static constexpr std::uint8_t kAndOrBreak = 2;
+
+    LineBuilder(SettingsStore& settings, AbortChannel& abort, TokenNameTable& tokenNames,
+                LayoutContext& context);
+    LineBuilder(const LineBuilder&) = delete;
+    LineBuilder& operator=(const LineBuilder&) = delete;
+
+    // ---- run -------------------------------------------------------------------------------
+    // Start of a run: empty buffer and marks, Last Written Line empty, Output Line Count 0,
+    // Indent Level 0, Trim Next Line true. `sink` and `lineMap` may be null (Scan and Block
+    // runs, or a Reformat run whose output could not be opened).
+    void StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, LineMap* lineMap,
+                  Capitalizer* capitalizer);
+    // Hands buffered output to the sink (Check IO "Writeln"). Finish Run calls it before
+    // closing the file.
+    void FlushOutput();
+    RunMode mode() const { return mode_; }
+
+    // ---- the Line Buffer -------------------------------------------------------------------
+    void AppendText(std::string_view text, int kind);
+    void AppendBlank() { AppendText(" ", 2); }
+    void MarkAndOrBreak();
+    int ContinuationIndent(int level) const;
+    // Writes the Line Buffer as one or more lines at `level` (negative counts as 0), then clears
+    // it. An empty buffer writes nothing, except while Trim Next Line is false (a verbatim copy:
+    // an empty comment or exclude-region line), which writes one empty line.
+    void FlushLine(int level);
+    void WriteIndent(int n);
+    void ClearLine();
+    // FlushLine(Indent Level), then the pair (source line, Output Line Count) in the Line Map.
+    void NewLine();
+    // NewLine, then one blank line unless one was just written or Keep Blank Lines is on.
+    void BlankLine();
+
+    // ---- tokens and comments ---------------------------------------------------------------
+    // Writes the token of kind item.kind (reserved words and symbols from the Token Name Table,
+    // identifiers recased by the capitalizer), then the blank or automatic line break before
+    // `nextKind`. `parenDepth` above 0 means inside round brackets (never a line break).
+    // Callers keep it to once per token (the token window's emitted flag).
+    void EmitToken(const EmitItem& item, int nextKind, int parenDepth);
+    void WriteComment(std::span<const std::string> lines, bool aloneBefore, bool aloneAfter);
+    bool IsDirectiveComment(std::span<const std::string> lines) const;
+
+    // ---- break lines -----------------------------------------------------------------------
+    // "(*" + Filler... + "*)", `width` long when above 4, else Line Width long. Empty when that
+    // leaves no room for a Filler character (then no break line is written).
+    std::string BreakLineText(int width) const;
+    // Trimmed, longer than 4, "(*" ... "*)" with only `filler` between.
+    static bool IsBreakLine(std::string_view text, char filler);
+    bool IsBreakLine(std::string_view text) const;
+    // At nesting depth 0 with `Break Line` on: a break line straight to the output.
+    void WriteBreakLine();
+
+    // ---- state -----------------------------------------------------------------------------
+    std::int16_t indentLevel = 0;  // raised and lowered by the parser between tokens
+    bool trimNextLine = true;      // verbatim copying clears it for one line
+
+    std::string_view buffer() const { return std::string_view(buffer_, length_); }
+    int length() const { return length_; }
+    bool tokenStartAt(int position) const { return tokenStart_[position] != 0; }
+    std::uint8_t wrapMarkAt(int position) const { return wrapMark_[position]; }
+    const std::string& lastWrittenLine() const { return lastWrittenLine_; }
+    int outputLineCount() const { return outputLineCount_; }
+
+private:
+    bool Writing() const;
+    int LineWidth() const;
+    int ChooseBreak(int start, int e, int n, bool& last) const;
+    void WritePiece(std::string_view piece, int indent, bool trim);
+    void EndOutputLine();
+    void WriteEmptyLine();
+
+    SettingsStore& settings_;
+    AbortChannel& abort_;
+    TokenNameTable& tokenNames_;
+    LayoutContext& context_;
+    Capitalizer* capitalizer_ = nullptr;
+    OutputSink* sink_ = nullptr;
+    LineMap* lineMap_ = nullptr;
+    RunMode mode_ = RunMode::Reformat;
+    std::string lineEnd_ = "\n";
+
+    char buffer_[kBufferSize + 1] = {};
+    std::uint8_t tokenStart_[kBufferSize + 2] = {};
+    std::uint8_t wrapMark_[kBufferSize + 2] = {};
+    int length_ = 0;
+    int marksUsed_ = 0;  // marks are set below this position only; ClearLine resets that much
+
+    std::string lastWrittenLine_;
+    int outputLineCount_ = 0;
+    std::string out_;  // output not yet handed to the sink
+    bool writeFailed_ = false;
+};
+
+}  // namespace pellux
