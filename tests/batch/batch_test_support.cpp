@@ -101,7 +101,7 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
-RunResult Run(const std::string& executable, const std::vector<std::string>& arguments,
+RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& arguments,
               const std::string& directory, int uid) {
     int outPipe[2];
     int errPipe[2];

@@ -41,7 +41,7 @@ std::string PelluxExecutable();
 // Runs `executable` with `arguments` in `directory`, standard input from /dev/null. With `uid`
 // not negative the child switches to that user first (tests that need permissions to bite
 // while running as root).
-RunResult Run(const std::string& executable, const std::vector<std::string>& arguments,
+RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& arguments,
               const std::string& directory, int uid = -1);
 
 // A copy of the pellux binary in `directory` (so that directory is its home directory).
