@@ -1,0 +1,538 @@
+#include "scanner/scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "document/document.h"
+#include "options/settings.h"
+#include "text/text.h"
+
+namespace pellux {
+
+namespace {
+
+constexpr std::size_t kTokenTextMax = 255;
+
+// Character classes for the first character of a token, one table lookup per character.
+enum CharClass : std::uint8_t {
+    ccOther = 0,  // starts no token
+    ccLetter,     // A-Z a-z _
+    ccDigit,
+    ccSymbol,     // a one-character symbol (kinds 83..102)
+};
+
+struct CharTables {
+    std::array<std::uint8_t, 256> cls{};
+    std::array<std::uint8_t, 256> identChar{};  // letters, digits, "_"
+    std::array<TokenKind, 256> symbol{};        // one-character symbol kinds, else kUnknown
+};
+
+constexpr CharTables BuildCharTables() {
+    CharTables t{};
+    for (int c = 0; c < 256; ++c) {
+        t.symbol[c] = kUnknown;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        t.identChar[c] = letter || digit;
+        t.cls[c] = letter ? ccLetter : digit ? ccDigit : ccOther;
+    }
+    for (int k = kLParen; k <= kQuote; ++k) {
+        const unsigned char c = static_cast<unsigned char>(kTokenKindTable[k].initialName[0]);
+        t.symbol[c] = static_cast<TokenKind>(k);
+        if (t.cls[c] == ccOther) t.cls[c] = ccSymbol;
+    }
+    return t;
+}
+
+constexpr CharTables kChars = BuildCharTables();
+
+inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
+
+// The two-character symbol the pair spells (kinds 103..109), or kUnknown.
+constexpr TokenKind TwoCharSymbol(char a, char b) {
+    for (int k = kNotEqual; k <= kDotDot; ++k) {
+        const std::string_view n = kTokenKindTable[k].initialName;
+        if (n[0] == a && n[1] == b) return static_cast<TokenKind>(k);
+    }
+    return kUnknown;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
+
+bool StartsWithText(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualText(s.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+ScannerOptions ScannerOptions::FromSettings(const Settings& settings) {
+    ScannerOptions o;
+    o.keepTabCharacters = settings.keepTabCharacters;
+    o.keepBlankLines = settings.keepBlankLines;
+    o.joinElseIf = settings.joinElseIf;
+    o.filler = settings.filler;
+    o.excludeStartComment = settings.excludeStartComment;
+    o.excludeEndComment = settings.excludeEndComment;
+    return o;
+}
+
+void Scanner::Configure(const ScannerOptions& options, RunMode mode) {
+    options_ = options;
+    mode_ = mode;
+}
+
+// ---- line access ---------------------------------------------------------------------------
+
+bool Scanner::IsBreakLine(std::string_view text, char filler) {
+    const std::string_view t = TrimBlanks(text);
+    if (t.size() <= 4 || t.substr(0, 2) != "(*" || t.substr(t.size() - 2) != "*)") return false;
+    for (std::size_t i = 2; i + 2 < t.size(); ++i)
+        if (t[i] != filler) return false;
+    return true;
+}
+
+void Scanner::SetLineIndex(int index) {
+    lineIndex_ = index;
+    abort_.setReportLine(index);
+}
+
+std::string_view Scanner::FetchSourceLine(int index) {
+    abort_.setReportLine(index);
+    if (index >= 0 && index < lineCount()) {
+        if (mode_ == RunMode::Scan && index >= 1 && lineLevelHook_) lineLevelHook_(index - 1);
+        return (*lines_)[index];
+    }
+    if (progressHook_) progressHook_(index);
+    return {};
+}
+
+void Scanner::LoadLine(int& index) {
+    const int count = lineCount();
+    if (index < 0) index = 0;
+    while (index < count) {
+        lineText_ = FetchSourceLine(index);
+        if (!IsBreakLine(lineText_, options_.filler)) {
+            SetLineIndex(index);
+            return;
+        }
+        ++index;
+    }
+    index = count;
+    SetLineIndex(index);
+    if (progressHook_) progressHook_(index);
+    endOfFile_ = true;
+    lineText_ = {};
+}
+
+void Scanner::NextLine() {
+    const int count = lineCount();
+    // The index stops at the line count: at the end of the text further calls change nothing.
+    int index = lineIndex_ < count ? lineIndex_ + 1 : count;
+    endOfFile_ = false;
+    if (index < count) {
+        LoadLine(index);
+        if (progressHook_ && !endOfFile_) progressHook_(index);
+        column_ = 1;
+    } else {
+        SetLineIndex(index);
+        if (progressHook_) progressHook_(index);
+        endOfFile_ = true;
+        lineText_ = {};
+        column_ = 1;
+    }
+}
+
+int Scanner::ExcludeRegionEnd(int commentLine) {
+    const int count = lineCount();
+    for (int i = commentLine + 1; i < count; ++i) {
+        const std::string_view line = FetchSourceLine(i);
+        if (IsBreakLine(line, options_.filler)) continue;
+        if (EqualText(TrimBlanks(line), TrimBlanks(options_.excludeEndComment))) return i + 1;
+    }
+    return count;
+}
+
+// ---- scanning --------------------------------------------------------------------------------
+
+void Scanner::StartScan(const SourceDocument& document) { StartScan(document.lines()); }
+
+void Scanner::StartScan(const std::vector<std::string>& lines) {
+    lines_ = &lines;
+    lineIndex_ = -1;
+    column_ = 1;
+    endOfFile_ = false;
+    newlineSeen_ = false;
+    excludePending_ = false;
+    halted_ = false;
+    emitted_ = false;
+    parenDepth_ = 0;
+    NextLine();
+    tokenText_.clear();
+    tokenComment_.reset();
+    current_ = Token();
+    ScanLookahead();
+    // A first line that is blank would otherwise leave a line end in the lookahead slot, and the
+    // first Advance would hand it to the parser.
+    while (lookahead_.kind == kNewLine) ScanLookahead();
+}
+
+bool Scanner::BlankSpan(int from, int to) const {
+    for (int c = from; c <= to; ++c)
+        if (!IsSpace(lineText_[c - 1])) return false;
+    return true;
+}
+
+void Scanner::SkipBlanks() {
+    newlineSeen_ = false;
+    const int length = static_cast<int>(lineText_.size());
+    while (column_ <= length && IsSpace(lineText_[column_ - 1])) ++column_;
+    if (column_ > length) {
+        NextLine();
+        if (!endOfFile_) newlineSeen_ = true;
+    }
+}
+
+TokenKind Scanner::ScanToken() {
+    tokenComment_.reset();
+    tokenText_.clear();
+    if (excludePending_) {
+        const TokenKind k = PassExcludeRegion();
+        if (k != kNoToken) return k;
+    }
+    if (endOfFile_) return kEndFile;
+    SkipBlanks();
+    if (endOfFile_) return kEndFile;
+
+    const int length = static_cast<int>(lineText_.size());
+    if (options_.keepBlankLines && BlankSpan(1, length)) return KeptBlankLine();
+    if (newlineSeen_) return kNewLine;
+
+    const char c = lineText_[column_ - 1];
+    const bool hasNext = column_ < length;
+    const char next = hasNext ? lineText_[column_] : '\0';
+    if (c == '\t') return KeptTab();  // only reached when tabs are kept
+
+    switch (kChars.cls[U(c)]) {
+        case ccLetter:
+            return ScanWord();
+        case ccDigit:
+            ScanNumber();
+            return kNumLit;
+        default:
+            break;
+    }
+    switch (c) {
+        case '$': {
+            const int start = column_;
+            ++column_;
+            while (column_ <= length && IsHexDigit(lineText_[column_ - 1])) ++column_;
+            tokenText_.assign(lineText_.substr(start - 1, column_ - start));
+            return kNumLit;
+        }
+        case '{':
+            return ScanComment(false);
+        case '(':
+            if (next == '*') return ScanComment(true);
+            break;
+        case '/':
+            if (next == '/') return ScanLineComment();
+            break;
+        case '^': {
+            if (*typeDepth_ > 0) {
+                ++column_;
+                return kCaret;
+            }
+            const bool control = column_ + 2 <= length &&
+                                 ((next >= '@' && next <= '_') || (next >= 'a' && next <= 'z')) &&
+                                 lineText_[column_ + 1] != '\0' &&
+                                 std::strchr(" #')+;^", lineText_[column_ + 1]) != nullptr;
+            if (!control) {
+                ++column_;
+                return kCaret;
+            }
+            ScanStringLiteral();
+            return kStrLit;
+        }
+        case '\'':
+        case '#':
+            ScanStringLiteral();
+            return kStrLit;
+        default:
+            break;
+    }
+    if (hasNext) {
+        const TokenKind two = TwoCharSymbol(c, next);
+        if (two != kUnknown) {
+            column_ += 2;
+            return two;
+        }
+    }
+    ++column_;
+    return kChars.symbol[U(c)];  // kUnknown for a character that starts no token
+}
+
+TokenKind Scanner::ScanWord() {
+    const int start = column_;
+    const int length = static_cast<int>(lineText_.size());
+    while (column_ <= length && kChars.identChar[U(lineText_[column_ - 1])]) ++column_;
+    const std::string_view word = lineText_.substr(start - 1, column_ - start);
+    const TokenKind kind = LookupWord(word);
+    if (kind != kUnknown) return kind;
+    tokenText_.assign(word.substr(0, kTokenTextMax));
+    return kIdentifier;
+}
+
+void Scanner::ScanNumber() {
+    const int start = column_;
+    const int length = static_cast<int>(lineText_.size());
+    while (column_ <= length) {
+        const char c = lineText_[column_ - 1];
+        const char next = column_ < length ? lineText_[column_] : '\0';
+        if (IsDigit(c)) {
+            ++column_;
+        } else if (c == '.') {
+            // "1..10" leaves ".." for the range; "(.1.)" leaves ".)" for the bracket
+            if (next == '.' || next == ')') break;
+            ++column_;
+        } else if (c == 'e' || c == 'E') {
+            ++column_;
+            if (next == '+' || next == '-') ++column_;
+        } else {
+            break;
+        }
+    }
+    tokenText_.assign(lineText_.substr(start - 1, column_ - start));
+}
+
+void Scanner::ScanStringLiteral() {
+    const int start = column_;
+    const int length = static_cast<int>(lineText_.size());
+    while (column_ <= length) {
+        const char c = lineText_[column_ - 1];
+        if (c == '\'') {
+            ++column_;
+            while (column_ <= length) {
+                if (lineText_[column_ - 1] == '\'') {
+                    if (column_ < length && lineText_[column_] == '\'') {
+                        column_ += 2;  // a doubled quote stands for one quote in the string
+                        continue;
+                    }
+                    ++column_;
+                    break;
+                }
+                ++column_;
+            }
+        } else if (c == '#') {
+            ++column_;
+            while (column_ <= length) {
+                const char d = lineText_[column_ - 1];
+                if (d != '#' && d != '$' && !IsHexDigit(d)) break;
+                ++column_;
+            }
+        } else if (c == '^') {
+            column_ += column_ < length ? 2 : 1;
+        } else {
+            break;
+        }
+    }
+    tokenText_.assign(lineText_.substr(start - 1, std::min<std::size_t>(column_ - start, kTokenTextMax)));
+}
+
+// Brace or paren comment starting at the column. Ends at the first closing bracket; comments do
+// not nest. A comment still open at the end of the text ends there.
+TokenKind Scanner::ScanComment(bool paren) {
+    auto comment = std::make_shared<Comment>();
+    comment->aloneBefore = BlankSpan(1, column_ - 1);
+    int start = column_;      // first column of this line's piece
+    int search = column_ + 1; // the closing test starts after "{" / at the "*" of "(*"
+    while (true) {
+        const int length = static_cast<int>(lineText_.size());
+        int close = 0;  // column just past the closing bracket
+        for (int c = search; c <= length; ++c) {
+            const char ch = lineText_[c - 1];
+            if (!paren && ch == '}') {
+                close = c + 1;
+                break;
+            }
+            if (paren && ch == '*' && c < length && lineText_[c] == ')') {
+                close = c + 2;
+                break;
+            }
+        }
+        if (close != 0) {
+            comment->lines.emplace_back(lineText_.substr(start - 1, close - start));
+            column_ = close;
+            comment->aloneAfter = BlankSpan(close, length);
+            break;
+        }
+        comment->lines.emplace_back(start <= length ? lineText_.substr(start - 1) : std::string_view());
+        NextLine();
+        if (endOfFile_) {
+            comment->aloneAfter = true;
+            break;
+        }
+        start = 1;
+        search = 1;
+    }
+    NoteComment(*comment);
+    tokenComment_ = std::move(comment);
+    return paren ? kPComment : kBComment;
+}
+
+// "//" to the end of the line: a one-line comment after which the output line always ends.
+TokenKind Scanner::ScanLineComment() {
+    auto comment = std::make_shared<Comment>();
+    comment->aloneBefore = BlankSpan(1, column_ - 1);
+    comment->aloneAfter = true;
+    comment->lines.emplace_back(lineText_.substr(column_ - 1));
+    column_ = static_cast<int>(lineText_.size()) + 1;
+    NoteComment(*comment);
+    tokenComment_ = std::move(comment);
+    return kBComment;
+}
+
+TokenKind Scanner::KeptTab() {
+    auto comment = std::make_shared<Comment>();
+    const int length = static_cast<int>(lineText_.size());
+    comment->aloneBefore = BlankSpan(1, column_ - 1);
+    comment->aloneAfter = BlankSpan(column_ + 1, length);
+    comment->lines.emplace_back("\t");
+    ++column_;
+    tokenComment_ = std::move(comment);
+    return kPComment;
+}
+
+TokenKind Scanner::KeptBlankLine() {
+    auto comment = std::make_shared<Comment>();
+    comment->aloneBefore = true;
+    comment->aloneAfter = true;
+    comment->lines.emplace_back(" ");
+    column_ = static_cast<int>(lineText_.size()) + 1;
+    tokenComment_ = std::move(comment);
+    return kPComment;
+}
+
+// Conditional compilation and exclude regions are recognised on every new comment.
+void Scanner::NoteComment(Comment& comment) {
+    const std::string_view first = comment.lines.front();
+    if (StartsWithText(first, "{$if") || StartsWithText(first, "(*$if"))
+        abort_.setConditionalCompilationSeen(true);
+    if (!rawSkip_ && !options_.excludeStartComment.empty() &&
+        EqualText(first, options_.excludeStartComment)) {
+        comment.excludeStart = true;
+        excludePending_ = true;
+    }
+}
+
+// Moves past the exclude region the last comment opened. Returns the placeholder kind (Reformat)
+// or kNoToken when scanning simply goes on after the region.
+TokenKind Scanner::PassExcludeRegion() {
+    excludePending_ = false;
+    int index = ExcludeRegionEnd(lineIndex_);
+    endOfFile_ = false;
+    LoadLine(index);
+    column_ = 1;
+    newlineSeen_ = false;
+    if (mode_ != RunMode::Reformat) return kNoToken;
+    return endOfFile_ ? kEndFile : kHTab;
+}
+
+// ---- token window --------------------------------------------------------------------------
+
+void Scanner::ScanIntoLookahead() {
+    lookahead_.kind = ScanToken();
+    lookahead_.text.swap(tokenText_);  // the old lookahead text buffer becomes the scratch buffer
+    lookahead_.comment = std::move(tokenComment_);
+    lookahead_.line = static_cast<std::int16_t>(lineIndex_);
+    lookahead_.column = static_cast<std::int16_t>(column_);
+    lookahead_.parenDepth = 0;
+}
+
+void Scanner::ScanLookahead() {
+    while (true) {
+        ScanIntoLookahead();
+        if (lookahead_.kind == kUnknown && !rawSkip_) {
+            abort_.SetAbort(AbortCode::UnknownToken,
+                            "before character position " + std::to_string(lookahead_.column));
+            return;
+        }
+        if (mode_ == RunMode::Reformat || !kCommentKinds.contains(lookahead_.kind)) return;
+    }
+}
+
+void Scanner::Advance() {
+    if (static_cast<int>(abort_.code()) > 2 || halted_) {
+        // Halt Guard: the engine reads halted() and treats the run as ended at end of file.
+        halted_ = true;
+        endOfFile_ = true;
+        current_.kind = kEndFile;
+        current_.comment.reset();
+        lookahead_.kind = kEndFile;
+        lookahead_.comment.reset();
+        return;
+    }
+    // The lookahead moves into the current slot; the old current (and its Comment) is dropped,
+    // and its text buffer is reused for the next lookahead.
+    std::swap(current_, lookahead_);
+    lookahead_.comment.reset();
+    emitted_ = false;
+    if (current_.kind == kLParen) ++parenDepth_;
+    if (current_.kind == kRParen) --parenDepth_;
+    current_.parenDepth = parenDepth_;
+    ScanLookahead();
+    if (options_.joinElseIf && current_.kind == kElse && lookahead_.kind == kIf) {
+        // The joined token ends where the "if" ends, so repositioning to it never reads the
+        // "if" a second time.
+        current_.kind = kElseIf;
+        current_.line = lookahead_.line;
+        current_.column = lookahead_.column;
+        ScanLookahead();
+    }
+    while (lookahead_.kind == kNewLine) ScanLookahead();
+    if (kUnarySignContext.contains(current_.kind)) {
+        if (lookahead_.kind == kPlus) lookahead_.kind = kUnaryPlus;
+        if (lookahead_.kind == kMinus) lookahead_.kind = kUnaryMinus;
+    }
+}
+
+void Scanner::Reposition(const Token& token) {
+    SetLineIndex(token.line);
+    column_ = token.column < 1 ? 1 : token.column;
+    parenDepth_ = token.parenDepth;
+    newlineSeen_ = false;
+    excludePending_ = false;
+    int index = token.line < 0 ? 0 : token.line;
+    if (index < lineCount()) {
+        endOfFile_ = false;
+        LoadLine(index);
+        if (index != token.line) column_ = 1;  // the token's line was a break line
+    } else {
+        SetLineIndex(lineCount());
+        endOfFile_ = true;
+        lineText_ = {};
+    }
+    // Resuming right after an exclude comment resumes after its region, as when it was scanned.
+    if (token.comment && token.comment->excludeStart && !rawSkip_) excludePending_ = true;
+}
+
+TokenKind Scanner::PeekKind() {
+    if (!kCommentKinds.contains(lookahead_.kind) && lookahead_.kind != kNewLine)
+        return lookahead_.kind;  // nothing to skip: the window stays as it is
+    Token saved = lookahead_;
+    while (kCommentKinds.contains(lookahead_.kind) || lookahead_.kind == kNewLine) {
+        ScanLookahead();
+    }
+    const TokenKind result = lookahead_.kind;
+    Reposition(saved);
+    parenDepth_ = current_.parenDepth;
+    lookahead_ = std::move(saved);
+    return result;
+}
+
+}  // namespace pellux

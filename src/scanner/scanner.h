@@ -1,0 +1,184 @@
+// The scanner and the token window: source lines in, tokens out, one at a time and on demand.
+//
+// The window holds the current token (what the parser works on) and one lookahead. It drops line
+// ends, marks unary signs by context, counts round brackets and optionally joins "else if". A
+// token never spans two source lines, except comments.
+//
+// Once the end of the text is reached every further token is kind 13, whatever state the text
+// was left in (an open comment, an unterminated literal): no loop built on the window can run
+// past the text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/abort.h"
+#include "engine/engine.h"
+#include "scanner/token_kinds.h"
+
+namespace pellux {
+
+class SourceDocument;
+struct Settings;
+
+// A comment, a kept tab or a kept blank line, with where it stood. Owned by the token that
+// carries it (shared, so a parser's saved copy of a token stays valid).
+struct Comment {
+    // One entry per source line the comment touches, with its brackets. An empty entry stands for
+    // an empty source line inside a multi-line comment: the line builder writes it as an empty line.
+    std::vector<std::string> lines;
+    bool aloneBefore = false;  // only blanks precede it on the line where it starts
+    bool aloneAfter = false;   // only blanks follow it on the line where it ends ("//": always)
+    // The comment is an `Exclude Start Comment`: the scanner does not read the region after it
+    // as Pascal (see Scanner::ScanToken).
+    bool excludeStart = false;
+};
+
+struct Token {
+    TokenKind kind = kNoToken;
+    std::int16_t column = -1;     // just past the token's last character, counted from 1
+    std::int16_t line = -1;       // 0-based source line where the token ends
+    std::int16_t parenDepth = 0;  // Paren Depth once current; 0 in the lookahead slot
+    std::string text;             // identifiers, numbers and string literals; empty otherwise
+    std::shared_ptr<Comment> comment;  // kinds 11 and 12
+};
+
+// The options the scanner reads, taken from the Settings record at the start of a run.
+struct ScannerOptions {
+    bool keepTabCharacters = false;
+    bool keepBlankLines = false;
+    bool joinElseIf = false;
+    char filler = '-';  // break lines are "(*" + filler run + "*)" and are dropped on input
+    std::string excludeStartComment;
+    std::string excludeEndComment;
+
+    static ScannerOptions FromSettings(const Settings& settings);
+};
+
+class Scanner {
+public:
+    explicit Scanner(AbortChannel& abort) : abort_(abort) {}
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+
+    // Options and Run Mode for the next run. Scan and Block runs never see comments.
+    void Configure(const ScannerOptions& options, RunMode mode);
+    // Scan mode: called with n - 1 whenever line n >= 1 is fetched, so the symbol index can
+    // store the Routine Level in force when the scanner left line n - 1.
+    void SetLineLevelHook(std::function<void(int line)> hook) { lineLevelHook_ = std::move(hook); }
+    // Called with the index of every line the scanner reaches (and the line count at the end).
+    void SetProgressHook(std::function<void(int line)> hook) { progressHook_ = std::move(hook); }
+    // The parser's Type Depth: while it is above 0, "^" is always the pointer symbol.
+    void BindTypeDepth(const std::int16_t* typeDepth) { typeDepth_ = typeDepth ? typeDepth : &noDepth_; }
+
+    // Start Scan: binds the lines (kept by reference for the run; they must not change), puts the
+    // empty token in the current slot and scans the first lookahead.
+    void StartScan(const SourceDocument& document);
+    void StartScan(const std::vector<std::string>& lines);
+
+    // ---- token window ----------------------------------------------------------------------
+    // Moves the window one token on. Halt Guard: with an abort code above 2 it does not move and
+    // both slots become end of file (halted() tells the engine); library code never ends the
+    // process.
+    void Advance();
+    // Kind of the first token at or after the lookahead that is no comment, tab or line end;
+    // window, scanner position and Paren Depth are left as they were.
+    TokenKind PeekKind();
+    // Scanning resumes right after `token` (its line and column); Paren Depth := its paren depth.
+    // The lookahead slot is unchanged: callers advance afterwards.
+    void Reposition(const Token& token);
+    void ScanLookahead();
+
+    const Token& current() const { return current_; }
+    Token& current() { return current_; }
+    const Token& lookahead() const { return lookahead_; }
+    Token& lookahead() { return lookahead_; }
+    bool emitted() const { return emitted_; }
+    void setEmitted(bool emitted) { emitted_ = emitted; }
+    std::int16_t parenDepth() const { return parenDepth_; }
+    void setParenDepth(std::int16_t depth) { parenDepth_ = depth; }
+    // Set while the parser skips an asm block or an inline clause: a character that starts no
+    // token is then no error (and no exclude region is recognised).
+    bool rawSkip() const { return rawSkip_; }
+    void setRawSkip(bool rawSkip) { rawSkip_ = rawSkip; }
+    // The Halt Guard stopped the window (an abort above 2 was set and Advance was called anyway).
+    bool halted() const { return halted_; }
+
+    // ---- scanner ---------------------------------------------------------------------------
+    // One token from the scanner position into tokenText() / tokenComment(). Exclude regions:
+    // after a comment whose first line is the `Exclude Start Comment` (Raw Skip off), the text up
+    // to and including the `Exclude End Comment` line is not scanned. In Reformat mode the next
+    // call returns a kind 15 token (no text) that ends at the start of the line after the region:
+    // the parser's Exclude Region copies the lines itself, repositions after them and drops that
+    // token as the stale lookahead. In Scan and Block modes the region is skipped silently.
+    TokenKind ScanToken();
+    const std::string& tokenText() const { return tokenText_; }
+    const std::shared_ptr<Comment>& tokenComment() const { return tokenComment_; }
+
+    // ---- line access -----------------------------------------------------------------------
+    // Line `index` as stored ("" beyond the text). Scan mode: runs the line-level hook.
+    std::string_view FetchSourceLine(int index);
+    // Loads line `index`, skipping break lines (index moves past them); at the end of the text
+    // index is the line count and end of file is set.
+    void LoadLine(int& index);
+    void NextLine();
+    static bool IsBreakLine(std::string_view text, char filler);
+    // The line after the region that an `Exclude Start Comment` ending on line `commentLine`
+    // opens: the line after the first `Exclude End Comment` line, or the line count.
+    int ExcludeRegionEnd(int commentLine);
+
+    int lineIndex() const { return lineIndex_; }
+    int column() const { return column_; }
+    bool endOfFile() const { return endOfFile_; }
+    std::string_view lineText() const { return lineText_; }
+    int lineCount() const { return lines_ ? static_cast<int>(lines_->size()) : 0; }
+    const ScannerOptions& options() const { return options_; }
+    RunMode mode() const { return mode_; }
+
+private:
+    void SetLineIndex(int index);
+    void SkipBlanks();
+    bool IsSpace(char c) const { return c == ' ' || (c == '\t' && !options_.keepTabCharacters); }
+    bool BlankSpan(int from, int to) const;  // columns from..to (1-based, inclusive) are blank
+    TokenKind ScanWord();
+    void ScanNumber();
+    void ScanStringLiteral();
+    TokenKind ScanComment(bool paren);
+    TokenKind ScanLineComment();
+    TokenKind KeptTab();
+    TokenKind KeptBlankLine();
+    TokenKind PassExcludeRegion();
+    void NoteComment(Comment& comment);
+    void ScanIntoLookahead();
+
+    AbortChannel& abort_;
+    ScannerOptions options_;
+    RunMode mode_ = RunMode::Reformat;
+    std::function<void(int)> lineLevelHook_;
+    std::function<void(int)> progressHook_;
+    std::int16_t noDepth_ = 0;
+    const std::int16_t* typeDepth_ = &noDepth_;
+
+    const std::vector<std::string>* lines_ = nullptr;
+    int lineIndex_ = -1;
+    std::string_view lineText_;
+    int column_ = 1;
+    bool endOfFile_ = true;
+    bool newlineSeen_ = false;
+    bool excludePending_ = false;  // the last comment scanned opens an exclude region
+    std::string tokenText_;
+    std::shared_ptr<Comment> tokenComment_;
+    bool rawSkip_ = false;
+
+    Token current_;
+    Token lookahead_;
+    bool emitted_ = false;
+    std::int16_t parenDepth_ = 0;
+    bool halted_ = false;
+};
+
+}  // namespace pellux
