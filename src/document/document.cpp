@@ -174,9 +174,15 @@ void SourceDocument::PutLine(std::int16_t i, std::string_view text) {
     lines_[static_cast<std::size_t>(i)] = std::move(stored);
 }
 
-void SourceDocument::InsertLine(std::int16_t i, std::string_view text) {
-    if (i < 0 || i > LineCount()) return;
-    lines_.insert(lines_.begin() + i, TrimRight(text));
+bool SourceDocument::InsertLine(std::int16_t i, std::string_view text) {
+    if (i < 0 || i > LineCount() || LineCount() >= MaxLineCount) return false;
+    std::string stored = TrimRight(text);
+    if (stored.size() > MaxLineLength) {
+        stored.resize(MaxLineLength);
+        TrimRightInPlace(stored);
+    }
+    lines_.insert(lines_.begin() + i, std::move(stored));
+    return true;
 }
 
 void SourceDocument::RemoveLine(std::int16_t i) {

@@ -94,8 +94,9 @@ public:
     // The stored lines, as the formatter engine reads them.
     const std::vector<std::string>& lines() const { return lines_; }
     // Line-structure primitives for the block operations: insert a stored line before i (i may be
-    // LineCount()), remove stored line i. Neither marks the document modified.
-    void InsertLine(std::int16_t i, std::string_view text);
+    // LineCount()), remove stored line i. Neither marks the document modified. InsertLine is
+    // false (and changes nothing) for a bad index or a document of MaxLineCount lines.
+    bool InsertLine(std::int16_t i, std::string_view text);
     void RemoveLine(std::int16_t i);
 
     // ---- cursor and edit buffer ------------------------------------------------------------

@@ -222,6 +222,52 @@ TEST_F(DocumentTest, SaveFailureShowsTheErrorAndStaysModified) {
     }
 }
 
+// Whichever step of a save fails, the file on disk is the old one and the document stays
+// modified, so nothing of the user's text is lost.
+TEST_F(DocumentTest, EveryFailedSaveStepKeepsTheOldFile) {
+    std::string name = write("w.pas", "old 1\r\nold 2\r\n");
+    SourceDocument doc(messages_);
+    ASSERT_EQ(doc.LoadDocument(fs_, name), 0);
+    doc.SetCursor(0, 1);
+    doc.InsertCharacter('+');
+    FaultyFileSystem faulty(fs_);
+    int n = 1;
+    for (; n < 100; ++n) {
+        SCOPED_TRACE("failing operation " + std::to_string(n));
+        faulty.failNth(FileOp::Any, n, EIO);
+        console_.str("");
+        IoError e = doc.SaveDocument(faulty);
+        if (!faulty.failed()) {
+            EXPECT_EQ(e, 0);
+            break;
+        }
+        EXPECT_EQ(e, EIO);
+        EXPECT_TRUE(doc.modified());
+        const std::string shown = console_.str();
+        EXPECT_TRUE(shown == "Error 5 opening " + name + "\n" ||
+                    shown == "Error 5 writing " + name + "\n")
+            << shown;
+        EXPECT_EQ(read("w.pas"), "old 1\r\nold 2\r\n");
+    }
+    EXPECT_GT(n, 5);
+    EXPECT_FALSE(doc.modified());
+    EXPECT_EQ(read("w.pas"), "old 1\r\n+old 2\r\n");
+}
+
+TEST_F(DocumentTest, LinePrimitivesForBlockOperations) {
+    SourceDocument doc(messages_);
+    ASSERT_EQ(doc.LoadDocument(fs_, write("b.pas", "a\nc\n")), 0);
+    EXPECT_TRUE(doc.InsertLine(1, "b  "));
+    EXPECT_TRUE(doc.InsertLine(3, "d"));
+    EXPECT_FALSE(doc.InsertLine(5, "x"));
+    EXPECT_FALSE(doc.InsertLine(-1, "x"));
+    EXPECT_EQ(Joined(doc.lines()), "[a][b][c][d]");
+    doc.RemoveLine(0);
+    doc.RemoveLine(9);
+    EXPECT_EQ(Joined(doc.lines()), "[b][c][d]");
+    EXPECT_FALSE(doc.modified());
+}
+
 // The editing operations, each case from a loaded file through a few keys.
 TEST_F(DocumentTest, EditingEdgeCases) {
     enum class Key { Char, Del, Backspace, Enter, Join, CtrlY, Move, Commit, Revert };
