@@ -15,9 +15,6 @@ namespace pellux {
 
 namespace {
 
-// A line index the documents cannot address beyond (16-bit signed).
-constexpr std::size_t kMaxLines = 32767;
-
 std::string NotChanged(const std::string& name, int line, std::string_view condition) {
     std::string where = line > 0 ? name + ":" + std::to_string(line) : name;
     return where + " -- " + std::string(condition) + ", file not changed";
@@ -154,7 +151,13 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
 
     SourceDocument document(s_.messages, 200, 100);
     LoadReport load;
-    if (document.LoadDocument(s_.files, sourceName, &load) != 0) {
+    const IoError loadError = document.LoadDocument(s_.files, sourceName, &load);
+    if (loadError == EFBIG) {  // more lines than a document holds: read, but not loaded
+        const std::string condition = "more than " + std::to_string(MaxLineCount) + " lines";
+        Refuse({NotChanged(sourceName, 0, condition)});
+        return true;
+    }
+    if (loadError != 0) {
         LogLine("Cannot open source file.");
         s_.abort.setReportFileName(sourceName);
         s_.abort.setReportLine(-1);
@@ -167,14 +170,8 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
         LogLine(line);
         return true;
     }
-    const std::vector<std::string> reasons =
-        RefusalReasons(sourceName, load, document.lines().size());
-    if (!reasons.empty()) {
-        for (const std::string& reason : reasons) {
-            LogLine(reason);
-            ScreenLine(reason);
-        }
-        refused_ = true;
+    if (std::vector<std::string> reasons = RefusalReasons(sourceName, load); !reasons.empty()) {
+        Refuse(reasons);
         return true;
     }
 
@@ -193,9 +190,16 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
     return ReplaceSource(sourceName);
 }
 
+void BatchDriver::Refuse(const std::vector<std::string>& reasons) {
+    for (const std::string& reason : reasons) {
+        LogLine(reason);
+        ScreenLine(reason);
+    }
+    refused_ = true;
+}
+
 std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceName,
-                                                     const LoadReport& load,
-                                                     std::size_t lineCount) {
+                                                     const LoadReport& load) {
     std::vector<std::string> reasons;
     if (load.cutLines > 0) {
         reasons.push_back(NotChanged(sourceName, load.firstCutLine,
@@ -207,10 +211,6 @@ std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceNa
     }
     if (load.nulByte) {
         reasons.push_back(NotChanged(sourceName, load.firstNulLine, "NUL character"));
-    }
-    if (lineCount > kMaxLines) {
-        reasons.push_back(
-            NotChanged(sourceName, 0, "more than " + std::to_string(kMaxLines) + " lines"));
     }
     if (BackupIsSource(sourceName, s_.settings.working().backupExtensionChar)) {
         reasons.push_back(NotChanged(sourceName, 0, "its backup name is its own name"));

@@ -82,8 +82,9 @@ private:
     // One file; false when an abort ends the run.
     bool ProcessFile(const std::string& sourceName);
     // The reasons a file cannot be reformatted without losing text (empty: none).
-    std::vector<std::string> RefusalReasons(const std::string& sourceName, const LoadReport& load,
-                                            std::size_t lineCount);
+    std::vector<std::string> RefusalReasons(const std::string& sourceName, const LoadReport& load);
+    // Log and screen lines for a file left unchanged; the run will end with status 1.
+    void Refuse(const std::vector<std::string>& reasons);
     bool ReplaceSource(const std::string& sourceName);
     void ShowErrorFrame();
     void ScreenLine(std::string_view line);    // always

@@ -251,6 +251,8 @@ TEST_F(BatchRun, RefusedFilesAreLeftAsTheyAre) {
          "d/old.~as -- its backup name is its own name, file not changed"},
         {"noext", "program n;\nbegin end.\n",
          "d/noext -- its backup name is its own name, file not changed"},
+        {"big.pas", "program big;\nbegin\n" + std::string(32765, '\n') + "end.\n",
+         "d/big.pas -- more than 32767 lines, file not changed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,6 +272,20 @@ TEST_F(BatchRun, RefusedFilesAreLeftAsTheyAre) {
         EXPECT_EQ(ReadFile(root / "d/z.~as"), kPlain);
         EXPECT_EQ(result.out.find("Error in processing"), std::string::npos) << result.out;
     }
+}
+
+// A symbolic link stays a link; the file it points to gets the new text, its backup the old.
+TEST_F(BatchRun, SymbolicLinkSourceKeepsTheLink) {
+    MakeDirectory(root_ / "real");
+    WriteFile(root_ / "real/x.pas", kPlain);
+    ASSERT_EQ(::symlink("../real/x.pas", (root_ / "d/link.pas").c_str()), 0);
+    RunResult result = RunPellux({"d/*.pas", "/B", "/S"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    struct stat info {};
+    ASSERT_EQ(::lstat((root_ / "d/link.pas").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadFile(root_ / "real/x.pas"), FormattedInProcess(kPlain, "x.pas"));
+    EXPECT_EQ(ReadFile(root_ / "d/link.~as"), kPlain);
 }
 
 TEST_F(BatchRun, ReadOnlySourceDirectoryAbortsAndLeavesTheSource) {
