@@ -199,7 +199,8 @@ void Engine::CloseRun() {
     if (s.output.isOpen()) {
         s.lines.FlushOutput();
         const IoError error = s.output.close();
-        if (!abort.aborted()) abort.CheckIO("Close " + s.outputName, error);
+        // The file buffers: what fails at closing is the writing of its last lines.
+        if (!abort.aborted()) abort.CheckIO("Writeln", error);
     }
     if (s.progressOpen) {
         s.progressOpen = false;

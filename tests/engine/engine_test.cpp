@@ -1,0 +1,182 @@
+// The processing driver: whole runs of the engine on documents held in memory, the output file
+// read back from a temporary directory.
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "engine/engine_state.h"
+#include "engine_test_support.h"
+
+namespace pellux {
+namespace {
+
+using engine_testing::EngineWorld;
+using engine_testing::ReadBytes;
+
+struct RunResult {
+    AbortCode code = AbortCode::No;
+    std::string output;
+};
+
+class EngineRunTest : public ::testing::Test {
+protected:
+    SourceDocument& Document(const std::vector<std::string>& text, LineEnd lineEnd = LineEnd::LF) {
+        for (const std::string& line : text) document.PutLine(document.LineCount(), line);
+        document.setFileName("X.PAS");
+        document.setLineEnd(lineEnd);
+        return document;
+    }
+
+    RunResult Run(FileSystem* files = nullptr) {
+        Engine engine(EngineServices{world.store, world.abort, world.names,
+                                     files != nullptr ? *files : world.files});
+        engine.StartRun(document, outputName, RunMode::Reformat);
+        if (!world.abort.aborted()) engine.RunAll();
+        engine.FinishRun();
+        return RunResult{world.abort.code(), ReadBytes(outputName)};
+    }
+
+    EngineWorld world;
+    SourceDocument document{world.messages};
+    std::string outputName = world.dir + "/X.WRK";
+};
+
+std::string Lines(const std::vector<std::string>& lines, const char* end = "\n") {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+const std::string kBreak = "(*" + std::string(76, '-') + "*)";
+
+TEST_F(EngineRunTest, FormatsAProgram) {
+    Document({"{ header }", "program P;", "begin", "x:=1", "end."});
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::No);
+    EXPECT_EQ(r.output, Lines({"{ header }", "program P;", kBreak, "begin", "  x := 1", "end."}));
+    EXPECT_TRUE(world.log.lines.empty());
+    ASSERT_NE(document.lineMap(), nullptr);
+    EXPECT_FALSE(document.lineMap()->empty());
+}
+
+TEST_F(EngineRunTest, OutputKeepsTheSourceLineEnds) {
+    Document({"program P;", "begin", "end."}, LineEnd::CRLF);
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::No);
+    EXPECT_EQ(r.output, Lines({"program P;", kBreak, "begin", "end."}, "\r\n"));
+}
+
+TEST_F(EngineRunTest, OutputThatCannotBeOpened) {
+    Document({"program P;", "begin", "end."});
+    outputName = world.dir + "/missing/X.WRK";
+    Engine engine(EngineServices{world.store, world.abort, world.names, world.files});
+    engine.StartRun(document, outputName, RunMode::Reformat);
+    EXPECT_EQ(world.abort.code(), AbortCode::FileErr);
+    EXPECT_EQ(world.abort.message(), "Open " + outputName + " -- IOResult = " + std::to_string(ENOENT));
+    const std::vector<std::string> expected = {"X.PAS:Abort at line 0. File_Err -- Open " +
+                                               outputName + " -- IOResult = " +
+                                               std::to_string(ENOENT)};
+    EXPECT_EQ(world.log.lines, expected);
+    engine.FinishRun();  // harmless after a failed start
+    EXPECT_EQ(world.abort.code(), AbortCode::FileErr);
+}
+
+TEST_F(EngineRunTest, UnknownCharacterIsReportedWithItsLine) {
+    std::vector<std::string> text = {"program P;", "begin"};
+    while (text.size() < 11) text.push_back("  x := 1;");
+    text.push_back("  x := !;");  // line 12
+    text.push_back("end.");
+    Document(text);
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::UnknownToken);
+    const std::vector<std::string> expected = {
+        "X.PAS:Abort at line 12. Unknown_Token -- before character position 9"};
+    EXPECT_EQ(world.log.lines, expected);
+    // What was laid out before the error stays in the output.
+    EXPECT_NE(r.output.find("program P;"), std::string::npos);
+}
+
+TEST_F(EngineRunTest, ConditionalCompilationNote) {
+    Document({"program P;", "{$IFDEF X}", "begin", "  x := ?;", "end."});
+    EXPECT_EQ(Run().code, AbortCode::UnknownToken);
+    ASSERT_EQ(world.log.lines.size(), 2u);
+    EXPECT_EQ(world.log.lines[1],
+              "X.PAS uses conditional compilation, which is not supported. See help for details.");
+}
+
+TEST_F(EngineRunTest, ConditionalCompilationInACleanRunSaysNothing) {
+    Document({"program P;", "{$IFDEF X}", "{$ENDIF}", "begin", "end."});
+    EXPECT_EQ(Run().code, AbortCode::No);
+    EXPECT_TRUE(world.log.lines.empty());
+}
+
+TEST_F(EngineRunTest, ForbiddenWordBeforeTheProgram) {
+    Document({"{ c }", "if", "program P;", "begin", "end."});
+    Engine engine(EngineServices{world.store, world.abort, world.names, world.files});
+    engine.StartRun(document, outputName, RunMode::Reformat);
+    EXPECT_EQ(world.abort.code(), AbortCode::UnexpectedToken);
+    EXPECT_EQ(world.abort.message(), "if");
+    // The failed start closed the output: what came before the error is in the file.
+    EXPECT_EQ(ReadBytes(outputName), "{ c }\n");
+}
+
+TEST_F(EngineRunTest, InterfacePartCopiedAsItStands) {
+    world.ChangeSettings([](Settings& s) { s.doNotReformatInterface = true; });
+    Document({"  unit U;", "  interface", "", kBreak, "    procedure   P (x:Integer);",
+              "  {  keep   this }", "implementation", "procedure P(x:Integer);", "begin",
+              "end;", "end."});
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::No);
+    // Heading and interface as they stand, shifted as a block; the break line is gone and the
+    // empty line stays empty. Formatting starts at "implementation".
+    const std::string copied = Lines({"unit U;", "interface", "", "  procedure   P (x:Integer);",
+                                      "{  keep   this }", "", kBreak, "implementation", "", kBreak,
+                                      "procedure P(x: Integer);"});
+    EXPECT_EQ(r.output.substr(0, copied.size()), copied);
+}
+
+TEST_F(EngineRunTest, InterfaceCopyWithoutImplementation) {
+    world.ChangeSettings([](Settings& s) { s.doNotReformatInterface = true; });
+    Document({"unit U;", "interface", "procedure P;", "end."});
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::EOFError);
+    EXPECT_EQ(world.abort.message(), "End of file in interface part");
+    ASSERT_EQ(world.log.lines.size(), 1u);
+}
+
+TEST_F(EngineRunTest, WriteFailureIsFileErr) {
+    FaultyFileSystem faulty(world.files);
+    faulty.failNth(FileOp::Write, 1, ENOSPC);
+    Document({"program P;", "begin", "end."});
+    const RunResult r = Run(&faulty);
+    EXPECT_EQ(r.code, AbortCode::FileErr);
+    EXPECT_EQ(world.abort.message(), "Writeln -- IOResult = " + std::to_string(ENOSPC));
+}
+
+TEST_F(EngineRunTest, ScanRunWritesNothing) {
+    Document({"program P;", "var a: Integer;", "begin", "end."});
+    Engine engine(EngineServices{world.store, world.abort, world.names, world.files});
+    engine.StartRun(document, "who_cares", RunMode::Scan);
+    EXPECT_EQ(engine.RunAll(), AbortCode::No);
+    engine.FinishRun();
+    EXPECT_FALSE(world.files.exists("who_cares"));
+    EXPECT_EQ(engine.state().lines.outputLineCount(), 0);
+}
+
+TEST_F(EngineRunTest, RunsFollowEachOther) {
+    Document({"program P;", "begin", "  x := !", "end."});
+    EXPECT_EQ(Run().code, AbortCode::UnknownToken);
+    document.PutLine(2, "  x := 1");
+    world.log.lines.clear();
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::No);
+    EXPECT_EQ(r.output, Lines({"program P;", kBreak, "begin", "  x := 1", "end."}));
+}
+
+}  // namespace
+}  // namespace pellux
