@@ -2,6 +2,7 @@
 // texts after RecaseIdentifier, and Pellux.CAP on disk.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -173,6 +174,16 @@ TEST_F(CapitalizeTest, EchoFirstWritesEveryLaterSpellingLikeTheFirst) {
     EXPECT_EQ(Recase("Counter"), "cOUNTER");
     EXPECT_EQ(Recase("COUN"), "COUN");
     EXPECT_EQ(Recase("count"), "Count");
+
+    // Many identifiers met in no particular order: each keeps its own first spelling.
+    const char* const firsts[] = {"Zeta", "alpha", "MID", "beta_2", "Omega", "gamma", "Alpha_1",
+                                  "delta", "Kappa", "epsilon", "Iota", "theta"};
+    for (const char* first : firsts) EXPECT_EQ(Recase(first), first);
+    for (const char* first : firsts) {
+        std::string other = first;
+        for (char& c : other) c = static_cast<char>(c ^ 0x20 * (std::isalpha(c) != 0));
+        EXPECT_EQ(Recase(other), first) << other;
+    }
     FinishRun();
 
     // The next run (another file) knows nothing of the first spellings of this one.
@@ -582,6 +593,7 @@ TEST_F(AskCapitalizationTest, WordsOfAnAbortedRunAreSavedByTheNextGoodOne) {
     boxes.script = {{cmOK, "NewWord"}};
     Recase("newword");
     abort.SetAbort(AbortCode::UnexpectedToken, "end");
+    dictionary.SaveDictionary();
     FinishRun();
     EXPECT_EQ(ReadDictionary(), kFile);
     EXPECT_TRUE(dictionary.changed());
