@@ -45,7 +45,9 @@ int RunProgram(Program& program, const std::vector<std::string>& arguments) {
     program.SetUpDictionary();
     int exitStatus = 0;
     if (HandleCommandLine(arguments, program.batchServices(), exitStatus)) return exitStatus;
-    exitStatus = RunDesktop(program, arguments);
+    // The desktop gets the arguments that are not switches: the file, then line and column.
+    const CommandLine commandLine = ReadCommandLine(arguments, FileSystemPathTests(program.files));
+    exitStatus = RunDesktop(program, commandLine.fileSpecifications);
     program.dictionary.ReleaseDictionary();  // unsaved entries are dropped
     return exitStatus;
 }

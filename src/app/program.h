@@ -53,7 +53,8 @@ struct Program {
 };
 
 // The main sequence after the objects exist: the dictionary, the command line, then either the
-// batch run or the desktop. Returns the exit status.
+// batch run or the desktop (which gets the arguments that are not switches: the file to open,
+// then line and column). Returns the exit status.
 int RunProgram(Program& program, const std::vector<std::string>& arguments);
 
 // The exit handler, for an exit code that is not 0: the bell and "ExitCode <n>" on the console,

@@ -106,14 +106,13 @@ int BatchDriver::Run(const CommandLine& commandLine) {
     s_.workFiles.PrepareHomeDirectory();  // its failure shows when the log cannot be created
     FileLock lock(s_.files);
     const std::string lockName = s_.workFiles.LockFileName();
-    if (IoError error = lock.acquire(lockName); error != 0) {
-        if (error == EWOULDBLOCK || error == EAGAIN) {
-            ScreenLine(lockName + " -- another batch run is using this home directory");
-        } else {
-            ScreenLine(IoFailureText("Lock " + lockName, error));
-        }
+    const IoError lockError = lock.acquire(lockName);
+    if (lockError == EWOULDBLOCK || lockError == EAGAIN) {
+        ScreenLine(lockName + " -- another batch run is using this home directory");
         return 1;
     }
+    // A lock that cannot be made at all means a home directory that cannot be written: the log
+    // reports that next.
     return RunLocked(commandLine);
 }
 

@@ -45,7 +45,7 @@ public:
     explicit WorkFiles(FileSystem& fileSystem) : fs_(fileSystem) {}
 
     // Find Home Directory, once at start-up. `userHome` is the user's home directory (for the
-    // ~/.config/pellux/ fallback); empty means the password database's entry.
+    // ~/.config/pellux/ fallback); empty means the login's (HOME, else the password database).
     void FindHomeDirectory(const std::string& userHome = {});
     // Uses `directory` as the home directory (tests; a trailing "/" is added when missing).
     // The program directory is taken to be the same.

@@ -39,7 +39,9 @@ TEST(Progress, BatchDotsEveryHundredLines) {
 
 class RecordingWindow : public ProgressWindow {
 public:
-    void open(std::string_view caption) override { events.push_back("open " + std::string(caption)); }
+    void open(std::string_view caption) override {
+        events.push_back("open " + std::string(caption));
+    }
     void setCounter(std::string_view text) override { events.push_back(std::string(text)); }
     void close() override { events.push_back("close"); }
     std::vector<std::string> events;
