@@ -60,7 +60,9 @@ public:
     // entry table reserved.
     void SetUpDictionary(std::string path);
     // Reads the file unless it is already loaded or the run is not a Reformat run. No file means
-    // an empty dictionary. A file of more than kMaxEntries lines stops the run with code 8 and
+    // an empty dictionary; any other read error stops the run (File_Err). Lines end at LF, CR LF
+    // or CR; every line is an entry, an empty one too, and is kept whole so that a save writes
+    // it back unchanged. A file of more than kMaxEntries lines stops the run with code 8 and
     // leaves the dictionary unloaded (so it is never saved cut short).
     void LoadDictionary(RunMode mode);
     // True when the word has been dealt with: found (it takes the entry's spelling) or, with

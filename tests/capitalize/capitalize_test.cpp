@@ -426,6 +426,17 @@ TEST_F(CapitalizeTest, BlankLastLineIsOneEmptyEntryWrittenBack) {
     EXPECT_EQ(ReadDictionary(), "Count\nWriteLn\n\nMyVar\n");
 }
 
+TEST_F(CapitalizeTest, OverlongLineIsWrittenBackWhole) {
+    const std::string longLine(300, 'L');
+    WriteDictionary("Count\n" + longLine + "\n");
+    UseDictionary(true);
+    boxes.script = {{cmOK, "Zeta"}};
+    StartRun();
+    EXPECT_EQ(Recase("zeta"), "Zeta");
+    FinishRun();
+    EXPECT_EQ(ReadDictionary(), "Count\n" + longLine + "\nZeta\n");
+}
+
 TEST_F(CapitalizeTest, TrailingBlankOfAnEntryNeverReachesTheWord) {
     WriteDictionary("WriteLn  \n");
     UseDictionary(false);
