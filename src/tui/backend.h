@@ -1,0 +1,98 @@
+// The screen and input device under the framework. Views never see it: the program draws the
+// whole view tree into a TScreenBuffer and hands it to the backend, which sends only the cells
+// that changed. Two implementations: the terminal (ncurses) and an in-memory screen fed with a
+// scripted list of events, for tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tui/objects.h"
+
+namespace pellux {
+
+// One character cell: a character in the PC character set (box drawing 179..218, shades
+// 176..178) and an attribute byte (foreground in the low nibble, background in the high one).
+struct TCell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+    friend bool operator==(const TCell&, const TCell&) = default;
+};
+
+class TScreenBuffer {
+public:
+    TScreenBuffer(int width = 80, int height = 25) { resize(width, height); }
+    void resize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TCell& at(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+    const TCell& at(int x, int y) const { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+    // Row y as text (characters only).
+    std::string row(int y) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<TCell> cells_;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual TPoint size() const = 0;
+    // Shows the buffer (of size()) and the text cursor (hidden when visible is false).
+    virtual void flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) = 0;
+    // Waits at most timeoutMs for an input event; false when none came. A terminal resize comes
+    // as a true result with event.what == evNothing and a new size().
+    virtual bool getEvent(TEvent& event, int timeoutMs) = 0;
+    // True when no more input will ever come (the end of a test script).
+    virtual bool exhausted() const { return false; }
+    // Asks for the dense screen mode (43/50 rows) or the normal one (25 rows); false when the
+    // display cannot switch.
+    virtual bool setDenseMode(bool dense) = 0;
+    // Drops the screen before a shell escape or at the end; the destructor calls it too.
+    virtual void suspend() {}
+};
+
+// The real terminal; null when standard input or output is not a terminal.
+std::unique_ptr<Backend> OpenTerminalBackend();
+
+// A screen in memory and a queue of scripted events, for headless tests.
+class MemoryBackend : public Backend {
+public:
+    MemoryBackend(int width = 80, int height = 25);
+    TPoint size() const override { return {screen_.width(), screen_.height()}; }
+    void flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override;
+    bool getEvent(TEvent& event, int timeoutMs) override;
+    bool exhausted() const override { return events_.empty(); }
+    bool setDenseMode(bool dense) override;
+
+    // Script.
+    void push(const TEvent& event) { events_.push_back(event); }
+    void pushKey(KeyCode code) { push(TEvent::Key(code)); }
+    void pushText(const std::string& text);
+    void pushClick(TPoint where);  // down and up at one place
+    void pushDrag(TPoint from, TPoint to);  // down, repeats along the way, up
+    void resizeScreen(int width, int height);  // a terminal resize, delivered as an event
+
+    // What the last flush showed.
+    const TScreenBuffer& screen() const { return screen_; }
+    std::string row(int y) const { return screen_.row(y); }
+    // The text of a rectangle, rows joined by '\n'.
+    std::string text(const TRect& r) const;
+    TPoint cursor() const { return cursor_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    int flushCount() const { return flushes_; }
+
+private:
+    TScreenBuffer screen_;
+    std::deque<TEvent> events_;
+    TPoint cursor_;
+    bool cursorVisible_ = false;
+    int flushes_ = 0;
+};
+
+}  // namespace pellux

@@ -1,0 +1,290 @@
+// The terminal backend. The only file that includes ncurses.
+#include "tui/backend.h"
+
+#include <curses.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace pellux {
+
+namespace {
+
+// PC colour numbers (blue is 1, red is 4) to curses colour numbers (red is 1, blue is 4).
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class CursesBackend : public Backend {
+public:
+    CursesBackend(SCREEN* screen);
+    ~CursesBackend() override { suspend(); }
+    TPoint size() const override { return {COLS, LINES}; }
+    void flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) override;
+    bool getEvent(TEvent& event, int timeoutMs) override;
+    bool setDenseMode(bool dense) override;
+    void suspend() override;
+
+private:
+    chtype Glyph(std::uint8_t ch) const;
+    chtype Attribute(std::uint8_t attr) const;
+    bool ReadMouse(TEvent& event);
+    KeyCode Translate(int c) const;
+
+    SCREEN* screen_;
+    bool active_ = true;
+    bool colors_ = false;
+    bool sixteen_ = false;
+    TScreenBuffer last_{0, 0};
+    std::map<int, KeyCode> extended_;
+    std::uint8_t buttons_ = 0;
+    TPoint mouseWhere_;
+};
+
+CursesBackend::CursesBackend(SCREEN* screen) : screen_(screen) {
+    set_term(screen_);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(25);
+    if (has_colors()) {
+        start_color();
+        colors_ = true;
+        sixteen_ = COLORS >= 16;
+        int pairs = 0;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 16; ++fg) {
+                int pair = bg * 16 + fg + 1;
+                if (pair >= COLOR_PAIRS) continue;
+                short f = static_cast<short>(kCursesColor[fg & 7] + (sixteen_ && fg >= 8 ? 8 : 0));
+                init_pair(static_cast<short>(pair), f, kCursesColor[bg]);
+                ++pairs;
+            }
+        (void)pairs;
+    }
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    mouseinterval(0);
+    // Report motion while a button is held, so that windows can be dragged.
+    std::fputs("\033[?1002h", stdout);
+    std::fflush(stdout);
+    // Keys with Ctrl that terminals send as modified sequences; ncurses names them.
+    const std::pair<const char*, KeyCode> names[] = {
+        {"kDC5", kbCtrlDel},   {"kIC5", kbCtrlIns},     {"kPRV5", kbCtrlPgUp}, {"kNXT5", kbCtrlPgDn},
+        {"kLFT5", kbCtrlLeft}, {"kRIT5", kbCtrlRight},  {"kHOM5", kbCtrlHome}, {"kEND5", kbCtrlEnd},
+        {"kDC2", kbShiftDel},  {"kIC2", kbShiftIns}};
+    for (const auto& [name, code] : names) {
+        char* seq = tigetstr(name);
+        if (seq == nullptr || seq == reinterpret_cast<char*>(-1)) continue;
+        int key = key_defined(seq);
+        if (key > 0) extended_[key] = code;
+    }
+    curs_set(0);
+    clear();
+    refresh();
+}
+
+void CursesBackend::suspend() {
+    if (!active_) return;
+    active_ = false;
+    std::fputs("\033[?1002l", stdout);
+    std::fflush(stdout);
+    endwin();
+    delscreen(screen_);
+}
+
+chtype CursesBackend::Glyph(std::uint8_t ch) const {
+    switch (ch) {
+        case 0xB3: case 0xBA: return ACS_VLINE;
+        case 0xC4: case 0xCD: return ACS_HLINE;
+        case 0xDA: case 0xC9: return ACS_ULCORNER;
+        case 0xBF: case 0xBB: return ACS_URCORNER;
+        case 0xC0: case 0xC8: return ACS_LLCORNER;
+        case 0xD9: case 0xBC: return ACS_LRCORNER;
+        case 0xC3: case 0xCC: return ACS_LTEE;
+        case 0xB4: case 0xB9: return ACS_RTEE;
+        case 0xC2: case 0xCB: return ACS_TTEE;
+        case 0xC1: case 0xCA: return ACS_BTEE;
+        case 0xC5: case 0xCE: return ACS_PLUS;
+        case 0xB0: return ACS_BOARD;
+        case 0xB1: case 0xB2: return ACS_CKBOARD;
+        case 0xDB: case 0xFE: return ACS_BLOCK;
+        case 0xDC: case 0xDF: case 0xDD: case 0xDE: return ' ';
+        case 0x10: return ACS_RARROW;
+        case 0x11: return ACS_LARROW;
+        case 0x1E: case 0x18: return ACS_UARROW;
+        case 0x1F: case 0x19: return ACS_DARROW;
+        case 0x12: return '|';
+        case 0x07: return ACS_BULLET;
+        case 0x0F: return '*';
+        default: break;
+    }
+    if (ch < 32 || ch >= 127) return '?';
+    return ch;
+}
+
+chtype CursesBackend::Attribute(std::uint8_t attr) const {
+    if (!colors_) return (attr & 0x70) == 0x70 || (attr & 0x70) == 0x20 ? A_REVERSE : A_NORMAL;
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x07;
+    int pair = bg * 16 + fg + 1;
+    chtype extra = !sixteen_ && fg >= 8 ? A_BOLD : A_NORMAL;
+    if (pair >= COLOR_PAIRS) {
+        pair = bg * 16 + (fg & 7) + 1;
+        extra = fg >= 8 ? A_BOLD : A_NORMAL;
+    }
+    if (pair >= COLOR_PAIRS) return A_REVERSE;
+    return COLOR_PAIR(pair) | extra;
+}
+
+void CursesBackend::flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) {
+    if (!active_) return;
+    bool full = last_.width() != screen.width() || last_.height() != screen.height();
+    int w = std::min(screen.width(), COLS), h = std::min(screen.height(), LINES);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const TCell& c = screen.at(x, y);
+            if (!full && last_.at(x, y) == c) continue;
+            // The bottom-right cell would scroll some terminals; ncurses handles it with insch.
+            if (y == LINES - 1 && x == COLS - 1)
+                mvinsch(y, x, Glyph(c.ch) | Attribute(c.attr));
+            else
+                mvaddch(y, x, Glyph(c.ch) | Attribute(c.attr));
+        }
+    }
+    last_ = screen;
+    if (cursorVisible && cursor.x < COLS && cursor.y < LINES) {
+        curs_set(1);
+        move(cursor.y, cursor.x);
+    } else {
+        curs_set(0);
+    }
+    refresh();
+}
+
+KeyCode CursesBackend::Translate(int c) const {
+    if (c >= KEY_F(1) && c <= KEY_F(12)) return static_cast<KeyCode>(kbF1 + (c - KEY_F(1)));
+    if (c >= KEY_F(13) && c <= KEY_F(24)) return static_cast<KeyCode>(kbShiftF1 + (c - KEY_F(13)));
+    if (c >= KEY_F(25) && c <= KEY_F(36)) return static_cast<KeyCode>(kbCtrlF1 + (c - KEY_F(25)));
+    if (c >= KEY_F(49) && c <= KEY_F(60)) return static_cast<KeyCode>(kbAltF1 + (c - KEY_F(49)));
+    switch (c) {
+        case KEY_UP: return kbUp;
+        case KEY_DOWN: return kbDown;
+        case KEY_LEFT: return kbLeft;
+        case KEY_RIGHT: return kbRight;
+        case KEY_HOME: return kbHome;
+        case KEY_END: return kbEnd;
+        case KEY_PPAGE: return kbPgUp;
+        case KEY_NPAGE: return kbPgDn;
+        case KEY_IC: return kbIns;
+        case KEY_DC: return kbDel;
+        case KEY_BTAB: return kbShiftTab;
+        case KEY_SDC: return kbShiftDel;
+        case KEY_SIC: return kbShiftIns;
+        case KEY_BACKSPACE: case 127: case 8: return kbBack;
+        case KEY_ENTER: case 13: case 10: return kbEnter;
+        default: break;
+    }
+    auto it = extended_.find(c);
+    if (it != extended_.end()) return it->second;
+    if (c >= 0 && c < 256) return static_cast<KeyCode>(c);
+    return kbNoKey;
+}
+
+bool CursesBackend::ReadMouse(TEvent& event) {
+    MEVENT m;
+    if (getmouse(&m) != OK) return false;
+    TPoint where{m.x, m.y};
+    mmask_t s = m.bstate;
+    if ((s & (BUTTON1_PRESSED | BUTTON3_PRESSED)) != 0) {
+        buttons_ = (s & BUTTON1_PRESSED) != 0 ? mbLeftButton : mbRightButton;
+        event = TEvent::Mouse(evMouseDown, where, buttons_);
+    } else if ((s & (BUTTON1_RELEASED | BUTTON3_RELEASED)) != 0) {
+        buttons_ = 0;
+        event = TEvent::Mouse(evMouseUp, where, 0);
+    } else if ((s & (BUTTON1_CLICKED | BUTTON3_CLICKED)) != 0) {
+        // Press and release reported at once: deliver the press now, the release after it.
+        event = TEvent::Mouse(evMouseDown, where, (s & BUTTON1_CLICKED) != 0 ? mbLeftButton : mbRightButton);
+        ungetmouse(&m);
+        m.bstate = (s & BUTTON1_CLICKED) != 0 ? BUTTON1_RELEASED : BUTTON3_RELEASED;
+        ungetmouse(&m);
+    } else if ((s & BUTTON1_DOUBLE_CLICKED) != 0) {
+        event = TEvent::Mouse(evMouseDown, where, mbLeftButton);
+        event.mouse.doubleClick = true;
+    } else if ((s & REPORT_MOUSE_POSITION) != 0) {
+        event = TEvent::Mouse(evMouseMove, where, buttons_);
+        event.mouse.buttons = buttons_;
+    } else {
+        return false;
+    }
+    mouseWhere_ = where;
+    return true;
+}
+
+bool CursesBackend::getEvent(TEvent& event, int timeoutMs) {
+    if (!active_) return false;
+    timeout(buttons_ != 0 ? 50 : timeoutMs);
+    int c = getch();
+    if (c == ERR) {
+        if (buttons_ == 0) return false;
+        event = TEvent::Mouse(evMouseAuto, mouseWhere_, buttons_);
+        return true;
+    }
+    if (c == KEY_RESIZE) {
+        event = TEvent{};
+        return true;
+    }
+    if (c == KEY_MOUSE) return ReadMouse(event);
+    if (c == 27) {
+        // Alt with a key arrives as Esc followed by the key.
+        timeout(0);
+        int next = getch();
+        if (next == ERR) {
+            event = TEvent::Key(kbEsc);
+            return true;
+        }
+        if (next >= KEY_F(1) && next <= KEY_F(12)) {
+            event = TEvent::Key(static_cast<KeyCode>(kbAltF1 + (next - KEY_F(1))));
+            return true;
+        }
+        if (next > 0 && next < 128) {
+            KeyCode alt = GetAltCode(static_cast<char>(next));
+            if (alt != kbNoKey) {
+                event = TEvent::Key(alt);
+                return true;
+            }
+        }
+        ungetch(next);
+        event = TEvent::Key(kbEsc);
+        return true;
+    }
+    KeyCode code = Translate(c);
+    if (code == kbNoKey) return false;
+    event = TEvent::Key(code);
+    return true;
+}
+
+bool CursesBackend::setDenseMode(bool dense) {
+    // Terminals of the xterm family resize their window on request; others cannot switch.
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || std::strncmp(term, "xterm", 5) != 0) return false;
+    std::printf("\033[8;%d;%dt", dense ? 50 : 25, COLS);
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTerminalBackend() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return nullptr;
+    std::setlocale(LC_CTYPE, "");
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) return nullptr;
+    return std::make_unique<CursesBackend>(screen);
+}
+
+}  // namespace pellux

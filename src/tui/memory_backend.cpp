@@ -1,0 +1,84 @@
+#include "tui/backend.h"
+
+namespace pellux {
+
+void TScreenBuffer::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    cells_.assign(static_cast<std::size_t>(width * height), TCell{});
+}
+
+std::string TScreenBuffer::row(int y) const {
+    std::string s;
+    if (y < 0 || y >= height_) return s;
+    for (int x = 0; x < width_; ++x) s += static_cast<char>(at(x, y).ch);
+    return s;
+}
+
+MemoryBackend::MemoryBackend(int width, int height) : screen_(width, height) {}
+
+void MemoryBackend::flush(const TScreenBuffer& screen, TPoint cursor, bool cursorVisible) {
+    screen_ = screen;
+    cursor_ = cursor;
+    cursorVisible_ = cursorVisible;
+    ++flushes_;
+}
+
+bool MemoryBackend::getEvent(TEvent& event, int timeoutMs) {
+    (void)timeoutMs;
+    if (events_.empty()) return false;
+    event = events_.front();
+    events_.pop_front();
+    if (event.what == evNothing) {
+        // A resize marker: the new size travels in mouse.where.
+        screen_.resize(event.mouse.where.x, event.mouse.where.y);
+        event.mouse.where = {};
+    }
+    return true;
+}
+
+bool MemoryBackend::setDenseMode(bool dense) {
+    screen_.resize(screen_.width(), dense ? 50 : 25);
+    return true;
+}
+
+void MemoryBackend::pushText(const std::string& text) {
+    for (char c : text) push(TEvent::Char(c));
+}
+
+void MemoryBackend::pushClick(TPoint where) {
+    push(TEvent::Mouse(evMouseDown, where));
+    push(TEvent::Mouse(evMouseUp, where));
+}
+
+void MemoryBackend::pushDrag(TPoint from, TPoint to) {
+    push(TEvent::Mouse(evMouseDown, from));
+    TPoint p = from;
+    while (!(p == to)) {
+        if (p.x != to.x) p.x += p.x < to.x ? 1 : -1;
+        if (p.y != to.y) p.y += p.y < to.y ? 1 : -1;
+        push(TEvent::Mouse(evMouseMove, p));
+        push(TEvent::Mouse(evMouseAuto, p));
+    }
+    push(TEvent::Mouse(evMouseUp, to));
+}
+
+void MemoryBackend::resizeScreen(int width, int height) {
+    TEvent e;
+    e.what = evNothing;
+    e.mouse.where = {width, height};
+    push(e);
+}
+
+std::string MemoryBackend::text(const TRect& r) const {
+    std::string s;
+    for (int y = r.a.y; y < r.b.y; ++y) {
+        if (y > r.a.y) s += '\n';
+        for (int x = r.a.x; x < r.b.x; ++x)
+            if (x >= 0 && y >= 0 && x < screen_.width() && y < screen_.height())
+                s += static_cast<char>(screen_.at(x, y).ch);
+    }
+    return s;
+}
+
+}  // namespace pellux
