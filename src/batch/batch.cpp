@@ -158,6 +158,7 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
     }
     if (loadError != 0) {
         LogLine("Cannot open source file.");
+        s_.abort.setConditionalCompilationSeen(false);  // that note belongs to the last run
         s_.abort.setReportFileName(sourceName);
         s_.abort.setReportLine(-1);
         s_.abort.SetAbort(AbortCode::FileErr, "Cannot open input file");
@@ -186,6 +187,8 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
     if (showProgress_) s_.messages.consoleText("\n");  // ends the line of progress dots
     s_.engine.FinishRun();
     if (s_.abort.aborted()) return false;
+    // The conditional-compilation note explains parse failures, not a failed copy.
+    s_.abort.setConditionalCompilationSeen(false);
     return ReplaceSource(sourceName);
 }
 

@@ -81,6 +81,18 @@ TEST_F(BatchDriverTest, FailedReplacementLeavesTheSourceAndStopsTheRun) {
     EXPECT_TRUE(log.back().starts_with("*** MemAvail ")) << log.back();
 }
 
+// The conditional-compilation note explains a failed parse; a clean run's failed copy has none.
+TEST_F(BatchDriverTest, FailedCopyAfterConditionalCompilationHasNoNote) {
+    WriteFile(root_ / "d/a.pas", "program a;\n{$IFDEF DEBUG}{$ENDIF}\nbegin\nend.\n");
+    RealFileSystem real;
+    FaultyFileSystem files(real);
+    files.failNth(FileOp::Rename, 1, EIO);  // the backup's rename
+    EXPECT_EQ(RunBatch(files, {root_ / "d/a.pas", "/B", "/S"}), 1);
+    const std::string log = ReadFile(root_ / "home/Pellux.LOG");
+    EXPECT_NE(log.find("File_Err -- Write " + root_ / "d/a.~as"), std::string::npos) << log;
+    EXPECT_EQ(log.find("conditional compilation"), std::string::npos) << log;
+}
+
 TEST_F(BatchDriverTest, UnreadableSourceAborts) {
     RefusingFileSystem files(root_ / "d/a.pas", OpenMode::Read, EACCES);
     EXPECT_EQ(RunBatch(files, {root_ / "d/*.pas", "/B", "/S"}), 1);
