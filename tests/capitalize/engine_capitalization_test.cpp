@@ -177,5 +177,28 @@ TEST_F(EngineCapitalizationTest, NewWordsAreAskedOnceAndSavedAfterAGoodRunOnly) 
     EXPECT_EQ(Read("Pellux.CAP"), "Char\nMyVar\nP\nProg\nWriteLn\n");
 }
 
+TEST_F(EngineCapitalizationTest, BatchModeUsesTheDictionaryButNeverAsksOrWrites) {
+    Settings settings = DefaultSettings();
+    settings.identifier = 2;
+    settings.useDictionary = true;
+    settings.promptForNewWords = true;
+    UseSettings(settings);
+    Write("Pellux.CAP", "maxCount\r\nWriteLn\r\n");
+
+    Program program(console, nullptr, dir);
+    ReplyBoxes boxes;
+    program.messages.setBoxes(&boxes);
+    program.messages.setInteractive(false);
+    program.SetUpDictionary();
+    const std::string output =
+        Reformat(program, "program p;\nbegin\n  WRITELN(MAXCOUNT, other_name);\nend.\n");
+    ASSERT_FALSE(program.abort.aborted()) << program.abort.message();
+    EXPECT_EQ(Words(output), (std::vector<std::string>{"program", "P", "begin", "WriteLn",
+                                                       "maxCount", "Other_Name", "end"}))
+        << output;
+    EXPECT_TRUE(boxes.asked.empty());
+    EXPECT_EQ(Read("Pellux.CAP"), "maxCount\r\nWriteLn\r\n");
+}
+
 }  // namespace
 }  // namespace pellux
