@@ -1,0 +1,172 @@
+#include "engine/same_tokens.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/messages.h"
+#include "engine/abort.h"
+#include "options/settings.h"
+#include "scanner/scanner.h"
+#include "text/text.h"
+
+namespace pellux {
+namespace {
+
+// Words compare without regard to case; numbers, strings and symbols exactly.
+bool IsWordKind(TokenKind kind) { return kind != kNumLit && kWordKinds.contains(kind); }
+
+void AppendFolded(std::string& out, std::string_view text) {
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (space) {
+            if (!out.empty() && out.back() != ' ') out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+std::string FoldedComment(const Comment& comment) {
+    std::string out;
+    for (const std::string& line : comment.lines) {
+        AppendFolded(out, line);
+        if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// One text's tokens as comparable items: a kind, a text to compare and the 1-based line.
+struct Item {
+    TokenKind kind = kEndFile;
+    std::string text;
+    int line = 0;
+};
+
+class TokenReader {
+public:
+    TokenReader(const std::vector<std::string>& lines, const ScannerOptions& options)
+        : messages_(silent_), abort_(messages_), scanner_(abort_), lines_(lines) {
+        messages_.setInteractive(false);
+        scanner_.Configure(options, RunMode::Reformat);
+        scanner_.StartScan(lines);
+    }
+
+    // The next comparable item; kind kEndFile at the end, for ever.
+    Item Next() {
+        Item item;
+        if (first_) {
+            // Start Scan already read the first token into the window's lookahead slot.
+            first_ = false;
+            const Token& t = scanner_.lookahead();
+            if (Fill(item, t.kind, t.text, t.comment.get(), t.line, 1, 1)) return item;
+        }
+        while (true) {
+            const int startLine = scanner_.lineIndex();
+            const int startColumn = scanner_.column();
+            const TokenKind kind = scanner_.ScanToken();
+            if (Fill(item, kind, scanner_.tokenText(), scanner_.tokenComment().get(),
+                     scanner_.lineIndex(), startLine, startColumn))
+                return item;
+        }
+    }
+
+private:
+    // False for what is not compared (line ends, the empty token).
+    bool Fill(Item& item, TokenKind kind, const std::string& text, const Comment* comment,
+              int lineIndex, int startLine, int startColumn) const {
+        if (kind == kNoToken || kind == kNewLine) return false;
+        const int count = static_cast<int>(lines_.size());
+        item.kind = kind;
+        item.line = std::min(lineIndex, std::max(count - 1, 0)) + 1;
+        item.text.clear();
+        if (kind == kEndFile) return true;
+        if (kind == kHTab) {  // an exclude region: compare its raw text
+            item.text = RegionText(startLine, startColumn, lineIndex);
+        } else if (kind == kPComment || kind == kBComment) {
+            if (comment != nullptr) item.text = FoldedComment(*comment);
+        } else {
+            item.text = text;
+            if (IsWordKind(kind)) UpperCase(item.text);
+        }
+        return true;
+    }
+
+    // The text from just after the exclude start comment up to the line the scanner resumes at.
+    std::string RegionText(int fromLine, int fromColumn, int toLine) const {
+        std::string out;
+        const int count = static_cast<int>(lines_.size());
+        for (int i = std::max(fromLine, 0); i < toLine && i < count; ++i) {
+            std::string_view line = lines_[static_cast<std::size_t>(i)];
+            if (i == fromLine && fromColumn > 1)
+                line = line.substr(std::min(line.size(), static_cast<std::size_t>(fromColumn - 1)));
+            AppendFolded(out, line);
+            if (!out.empty() && out.back() != ' ') out.push_back(' ');
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    }
+
+    std::ostringstream silent_;
+    Messages messages_;
+    AbortChannel abort_;
+    Scanner scanner_;
+    const std::vector<std::string>& lines_;
+    bool first_ = true;
+};
+
+std::string Describe(const Item& item) {
+    if (item.kind == kEndFile) return "the end of the text";
+    std::string shown = item.text.empty() ? std::string(InitialKindName(item.kind)) : item.text;
+    if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+    return "'" + shown + "'";
+}
+
+}  // namespace
+
+TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
+                                      const std::vector<std::string>& output,
+                                      const Settings& settings) {
+    ScannerOptions options = ScannerOptions::FromSettings(settings);
+    options.keepBlankLines = false;
+    options.keepTabCharacters = false;
+    options.joinElseIf = false;
+
+    TokenReader a(source, options);
+    TokenReader b(output, options);
+    while (true) {
+        Item x = a.Next();
+        Item y = b.Next();
+        if (x.kind != y.kind || x.text != y.text) {
+            TokenComparison result;
+            result.same = false;
+            result.sourceLine = x.line;
+            result.outputLine = y.line;
+            result.detail = Describe(x) + " against " + Describe(y);
+            return result;
+        }
+        if (x.kind == kEndFile) return {};
+    }
+}
+
+std::vector<std::string> SplitTextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool pending = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            pending = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current.push_back(c);
+            pending = true;
+        }
+    }
+    if (pending) lines.push_back(std::move(current));
+    return lines;
+}
+
+}  // namespace pellux

@@ -1,0 +1,34 @@
+// The safety net before a source is replaced: its reformatted text must hold the same program.
+//
+// Both texts are scanned with the same neutral scanner options (no kept blank lines, no kept
+// tabs, no joined "else if"), so layout never counts. Reserved words and identifiers compare
+// without regard to letter case, comments by their text with runs of white space folded, exclude
+// regions by their text with white space folded, break lines not at all (the scanner drops them);
+// everything else compares exactly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pellux {
+
+struct Settings;
+
+struct TokenComparison {
+    bool same = true;
+    // 1-based lines of the first differing token in each text (or of the end of the shorter one).
+    int sourceLine = 0;
+    int outputLine = 0;
+    // A short description of the difference, e.g. "'then' against 'do'".
+    std::string detail;
+};
+
+TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
+                                      const std::vector<std::string>& output,
+                                      const Settings& settings);
+
+// Splits text into lines at LF, CR LF or CR, as a Source document is loaded (a last line end
+// gives no extra empty line).
+std::vector<std::string> SplitTextLines(const std::string& text);
+
+}  // namespace pellux
