@@ -51,12 +51,15 @@ inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
 
 // The two-character symbol the pair spells (kinds 103..109), or kUnknown.
 constexpr TokenKind TwoCharSymbol(char a, char b) {
+    if (a != '<' && a != '>' && a != ':' && a != '(' && a != '.') return kUnknown;
     for (int k = kNotEqual; k <= kDotDot; ++k) {
         const std::string_view n = kTokenKindTable[k].initialName;
         if (n[0] == a && n[1] == b) return static_cast<TokenKind>(k);
     }
     return kUnknown;
 }
+static_assert(TwoCharSymbol('<', '>') == kNotEqual && TwoCharSymbol('.', '.') == kDotDot &&
+              TwoCharSymbol('(', '.') == kLParenDot && TwoCharSymbol('=', '=') == kUnknown);
 
 std::string_view TrimBlanks(std::string_view s) {
     std::size_t b = 0, e = s.size();
@@ -90,7 +93,11 @@ void Scanner::Configure(const ScannerOptions& options, RunMode mode) {
 // ---- line access ---------------------------------------------------------------------------
 
 bool Scanner::IsBreakLine(std::string_view text, char filler) {
-    const std::string_view t = TrimBlanks(text);
+    // every line passes here: reject the common case before trimming
+    std::size_t e = text.size();
+    while (e > 0 && text[e - 1] == ' ') --e;
+    if (e < 5 || text[e - 1] != ')') return false;
+    const std::string_view t = TrimBlanks(text.substr(0, e));
     if (t.size() <= 4 || t.substr(0, 2) != "(*" || t.substr(t.size() - 2) != "*)") return false;
     for (std::size_t i = 2; i + 2 < t.size(); ++i)
         if (t[i] != filler) return false;
@@ -175,11 +182,13 @@ void Scanner::StartScan(const std::vector<std::string>& lines) {
     NextLine();
     tokenText_.clear();
     tokenComment_.reset();
-    current_ = Token();
+    slots_[0] = Token();
+    slots_[1] = Token();
+    currentSlot_ = 0;
     ScanLookahead();
     // A first line that is blank would otherwise leave a line end in the lookahead slot, and the
     // first Advance would hand it to the parser.
-    while (lookahead_.kind == kNewLine) ScanLookahead();
+    while (lookahead().kind == kNewLine) ScanLookahead();
 }
 
 bool Scanner::BlankSpan(int from, int to) const {
@@ -188,7 +197,7 @@ bool Scanner::BlankSpan(int from, int to) const {
     return true;
 }
 
-void Scanner::SkipBlanks() {
+inline void Scanner::SkipBlanks() {
     newlineSeen_ = false;
     const int length = static_cast<int>(lineText_.size());
     while (column_ <= length && IsSpace(lineText_[column_ - 1])) ++column_;
@@ -198,9 +207,10 @@ void Scanner::SkipBlanks() {
     }
 }
 
-TokenKind Scanner::ScanToken() {
+TokenKind Scanner::ScanToken(std::string& text, bool passLineEnds) {
     tokenComment_.reset();
-    tokenText_.clear();
+    text.clear();
+restart:
     if (excludePending_) {
         const TokenKind k = PassExcludeRegion();
         if (k != kNoToken) return k;
@@ -211,7 +221,12 @@ TokenKind Scanner::ScanToken() {
 
     const int length = static_cast<int>(lineText_.size());
     if (options_.keepBlankLines && BlankSpan(1, length)) return KeptBlankLine();
-    if (newlineSeen_) return kNewLine;
+    if (newlineSeen_) {
+        if (!passLineEnds) return kNewLine;
+        // The window drops line ends anyway: note it and scan on without a round trip.
+        lineEndPassed_ = true;
+        goto restart;
+    }
 
     const char c = lineText_[column_ - 1];
     const bool hasNext = column_ < length;
@@ -220,9 +235,9 @@ TokenKind Scanner::ScanToken() {
 
     switch (kChars.cls[U(c)]) {
         case ccLetter:
-            return ScanWord();
+            return ScanWord(text);
         case ccDigit:
-            ScanNumber();
+            ScanNumber(text);
             return kNumLit;
         default:
             break;
@@ -232,7 +247,7 @@ TokenKind Scanner::ScanToken() {
             const int start = column_;
             ++column_;
             while (column_ <= length && IsHexDigit(lineText_[column_ - 1])) ++column_;
-            tokenText_.assign(lineText_.substr(start - 1, column_ - start));
+            text.assign(lineText_.substr(start - 1, column_ - start));
             return kNumLit;
         }
         case '{':
@@ -256,12 +271,12 @@ TokenKind Scanner::ScanToken() {
                 ++column_;
                 return kCaret;
             }
-            ScanStringLiteral();
+            ScanStringLiteral(text);
             return kStrLit;
         }
         case '\'':
         case '#':
-            ScanStringLiteral();
+            ScanStringLiteral(text);
             return kStrLit;
         default:
             break;
@@ -277,18 +292,18 @@ TokenKind Scanner::ScanToken() {
     return kChars.symbol[U(c)];  // kUnknown for a character that starts no token
 }
 
-TokenKind Scanner::ScanWord() {
+TokenKind Scanner::ScanWord(std::string& text) {
     const int start = column_;
     const int length = static_cast<int>(lineText_.size());
     while (column_ <= length && kChars.identChar[U(lineText_[column_ - 1])]) ++column_;
     const std::string_view word = lineText_.substr(start - 1, column_ - start);
     const TokenKind kind = LookupWord(word);
     if (kind != kUnknown) return kind;
-    tokenText_.assign(word.substr(0, kTokenTextMax));
+    text.assign(word.substr(0, kTokenTextMax));
     return kIdentifier;
 }
 
-void Scanner::ScanNumber() {
+void Scanner::ScanNumber(std::string& text) {
     const int start = column_;
     const int length = static_cast<int>(lineText_.size());
     while (column_ <= length) {
@@ -307,10 +322,10 @@ void Scanner::ScanNumber() {
             break;
         }
     }
-    tokenText_.assign(lineText_.substr(start - 1, column_ - start));
+    text.assign(lineText_.substr(start - 1, column_ - start));
 }
 
-void Scanner::ScanStringLiteral() {
+void Scanner::ScanStringLiteral(std::string& text) {
     const int start = column_;
     const int length = static_cast<int>(lineText_.size());
     while (column_ <= length) {
@@ -341,7 +356,7 @@ void Scanner::ScanStringLiteral() {
             break;
         }
     }
-    tokenText_.assign(lineText_.substr(start - 1, std::min<std::size_t>(column_ - start, kTokenTextMax)));
+    text.assign(lineText_.substr(start - 1, std::min<std::size_t>(column_ - start, kTokenTextMax)));
 }
 
 // Brace or paren comment starting at the column. Ends at the first closing bracket; comments do
@@ -445,24 +460,25 @@ TokenKind Scanner::PassExcludeRegion() {
 
 // ---- token window --------------------------------------------------------------------------
 
-void Scanner::ScanIntoLookahead() {
-    lookahead_.kind = ScanToken();
-    lookahead_.text.swap(tokenText_);  // the old lookahead text buffer becomes the scratch buffer
-    lookahead_.comment = std::move(tokenComment_);
-    lookahead_.line = static_cast<std::int16_t>(lineIndex_);
-    lookahead_.column = static_cast<std::int16_t>(column_);
-    lookahead_.parenDepth = 0;
+inline void Scanner::ScanIntoLookahead() {
+    Token& next = lookahead();
+    next.kind = ScanToken(next.text, true);  // the slot's text buffer is reused
+    next.comment = std::move(tokenComment_);
+    next.line = static_cast<std::int16_t>(lineIndex_);
+    next.column = static_cast<std::int16_t>(column_);
+    next.parenDepth = 0;
 }
 
 void Scanner::ScanLookahead() {
     while (true) {
         ScanIntoLookahead();
-        if (lookahead_.kind == kUnknown && !rawSkip_) {
+        const Token& next = lookahead();
+        if (next.kind == kUnknown && !rawSkip_) {
             abort_.SetAbort(AbortCode::UnknownToken,
-                            "before character position " + std::to_string(lookahead_.column));
+                            "before character position " + std::to_string(next.column));
             return;
         }
-        if (mode_ == RunMode::Reformat || !kCommentKinds.contains(lookahead_.kind)) return;
+        if (mode_ == RunMode::Reformat || !kCommentKinds.contains(next.kind)) return;
     }
 }
 
@@ -471,33 +487,36 @@ void Scanner::Advance() {
         // Halt Guard: the engine reads halted() and treats the run as ended at end of file.
         halted_ = true;
         endOfFile_ = true;
-        current_.kind = kEndFile;
-        current_.comment.reset();
-        lookahead_.kind = kEndFile;
-        lookahead_.comment.reset();
+        for (Token& t : slots_) {
+            t.kind = kEndFile;
+            t.comment.reset();
+        }
         return;
     }
-    // The lookahead moves into the current slot; the old current (and its Comment) is dropped,
-    // and its text buffer is reused for the next lookahead.
-    std::swap(current_, lookahead_);
-    lookahead_.comment.reset();
+    // The lookahead slot becomes the current one; the old current slot (with its Comment, which
+    // the next scan releases, and its text buffer, which it reuses) becomes the lookahead.
+    currentSlot_ ^= 1;
     emitted_ = false;
-    if (current_.kind == kLParen) ++parenDepth_;
-    if (current_.kind == kRParen) --parenDepth_;
-    current_.parenDepth = parenDepth_;
+    Token& now = current();
+    if (now.kind == kLParen) ++parenDepth_;
+    if (now.kind == kRParen) --parenDepth_;
+    now.parenDepth = parenDepth_;
+    lineEndPassed_ = false;
     ScanLookahead();
-    if (options_.joinElseIf && current_.kind == kElse && lookahead_.kind == kIf) {
+    // "else" at the end of a line and "if" on the next stay two tokens
+    if (options_.joinElseIf && now.kind == kElse && lookahead().kind == kIf && !lineEndPassed_) {
         // The joined token ends where the "if" ends, so repositioning to it never reads the
         // "if" a second time.
-        current_.kind = kElseIf;
-        current_.line = lookahead_.line;
-        current_.column = lookahead_.column;
+        now.kind = kElseIf;
+        now.line = lookahead().line;
+        now.column = lookahead().column;
         ScanLookahead();
     }
-    while (lookahead_.kind == kNewLine) ScanLookahead();
-    if (kUnarySignContext.contains(current_.kind)) {
-        if (lookahead_.kind == kPlus) lookahead_.kind = kUnaryPlus;
-        if (lookahead_.kind == kMinus) lookahead_.kind = kUnaryMinus;
+    while (lookahead().kind == kNewLine) ScanLookahead();
+    if (kUnarySignContext.contains(now.kind)) {
+        Token& next = lookahead();
+        if (next.kind == kPlus) next.kind = kUnaryPlus;
+        if (next.kind == kMinus) next.kind = kUnaryMinus;
     }
 }
 
@@ -522,16 +541,14 @@ void Scanner::Reposition(const Token& token) {
 }
 
 TokenKind Scanner::PeekKind() {
-    if (!kCommentKinds.contains(lookahead_.kind) && lookahead_.kind != kNewLine)
-        return lookahead_.kind;  // nothing to skip: the window stays as it is
-    Token saved = lookahead_;
-    while (kCommentKinds.contains(lookahead_.kind) || lookahead_.kind == kNewLine) {
-        ScanLookahead();
-    }
-    const TokenKind result = lookahead_.kind;
+    auto skipped = [](TokenKind k) { return kCommentKinds.contains(k) || k == kNewLine; };
+    if (!skipped(lookahead().kind)) return lookahead().kind;  // nothing to skip: window unchanged
+    Token saved = lookahead();
+    while (skipped(lookahead().kind)) ScanLookahead();
+    const TokenKind result = lookahead().kind;
     Reposition(saved);
-    parenDepth_ = current_.parenDepth;
-    lookahead_ = std::move(saved);
+    parenDepth_ = current().parenDepth;
+    lookahead() = std::move(saved);
     return result;
 }
 

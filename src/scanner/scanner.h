@@ -93,10 +93,12 @@ public:
     void Reposition(const Token& token);
     void ScanLookahead();
 
-    const Token& current() const { return current_; }
-    Token& current() { return current_; }
-    const Token& lookahead() const { return lookahead_; }
-    Token& lookahead() { return lookahead_; }
+    // The two slots swap roles on Advance (no token is copied): a reference taken before an
+    // Advance refers to the other slot afterwards, so keep a copy of a token you need later.
+    const Token& current() const { return slots_[currentSlot_]; }
+    Token& current() { return slots_[currentSlot_]; }
+    const Token& lookahead() const { return slots_[currentSlot_ ^ 1]; }
+    Token& lookahead() { return slots_[currentSlot_ ^ 1]; }
     bool emitted() const { return emitted_; }
     void setEmitted(bool emitted) { emitted_ = emitted; }
     std::int16_t parenDepth() const { return parenDepth_; }
@@ -115,7 +117,7 @@ public:
     // call returns a kind 15 token (no text) that ends at the start of the line after the region:
     // the parser's Exclude Region copies the lines itself, repositions after them and drops that
     // token as the stale lookahead. In Scan and Block modes the region is skipped silently.
-    TokenKind ScanToken();
+    TokenKind ScanToken() { return ScanToken(tokenText_, false); }
     const std::string& tokenText() const { return tokenText_; }
     const std::shared_ptr<Comment>& tokenComment() const { return tokenComment_; }
 
@@ -140,13 +142,16 @@ public:
     RunMode mode() const { return mode_; }
 
 private:
+    // The token's text goes straight into `text`; with passLineEnds a line end sets
+    // lineEndPassed_ instead of being returned as kind 14.
+    TokenKind ScanToken(std::string& text, bool passLineEnds);
     void SetLineIndex(int index);
     void SkipBlanks();
     bool IsSpace(char c) const { return c == ' ' || (c == '\t' && !options_.keepTabCharacters); }
     bool BlankSpan(int from, int to) const;  // columns from..to (1-based, inclusive) are blank
-    TokenKind ScanWord();
-    void ScanNumber();
-    void ScanStringLiteral();
+    TokenKind ScanWord(std::string& text);
+    void ScanNumber(std::string& text);
+    void ScanStringLiteral(std::string& text);
     TokenKind ScanComment(bool paren);
     TokenKind ScanLineComment();
     TokenKind KeptTab();
@@ -169,13 +174,14 @@ private:
     int column_ = 1;
     bool endOfFile_ = true;
     bool newlineSeen_ = false;
+    bool lineEndPassed_ = false;
     bool excludePending_ = false;  // the last comment scanned opens an exclude region
     std::string tokenText_;
     std::shared_ptr<Comment> tokenComment_;
     bool rawSkip_ = false;
 
-    Token current_;
-    Token lookahead_;
+    Token slots_[2];
+    int currentSlot_ = 0;
     bool emitted_ = false;
     std::int16_t parenDepth_ = 0;
     bool halted_ = false;

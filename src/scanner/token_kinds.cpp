@@ -47,7 +47,68 @@ constexpr std::array<ReservedWord, kReservedWordCount> kReservedWords = BuildRes
 
 const std::array<ReservedWord, kReservedWordCount>& ReservedWordTable() { return kReservedWords; }
 
+namespace {
+
+// Lookup runs once per word of the source, so it goes through a small hash table built at
+// compile time from the sorted table instead of the binary search: one hash, usually one
+// comparison, no allocation. The result is the same as the binary search's (tests compare both).
+constexpr int kWordHashSlots = 512;
+
+// LookupWord computes the same hash inline, while it converts the word to upper case.
+constexpr unsigned WordHash(const char* upper, std::size_t n) {
+    unsigned h = static_cast<unsigned>(n) * 0x9E37u;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(upper[i])) * 0x01000193u;
+    return (h ^ (h >> 15)) & (kWordHashSlots - 1);
+}
+
+struct WordHashTable {
+    std::array<std::int8_t, kWordHashSlots> slot{};  // index into kReservedWords, or -1
+};
+
+constexpr WordHashTable BuildWordHashTable() {
+    WordHashTable t{};
+    for (auto& s : t.slot) s = -1;
+    for (int i = 0; i < kReservedWordCount; ++i) {
+        unsigned h = WordHash(kReservedWords[i].name.data(), kReservedWords[i].length);
+        while (t.slot[h] != -1) h = (h + 1) & (kWordHashSlots - 1);
+        t.slot[h] = static_cast<std::int8_t>(i);
+    }
+    return t;
+}
+
+constexpr WordHashTable kWordHash = BuildWordHashTable();
+
+}  // namespace
+
+constexpr std::size_t LongestReservedWord() {
+    std::size_t n = 0;
+    for (const ReservedWord& w : kReservedWords) n = std::max<std::size_t>(n, w.length);
+    return n;
+}
+constexpr std::size_t kLongestReservedWord = LongestReservedWord();
+
 TokenKind LookupWord(std::string_view word) {
+    const std::size_t n = word.size();
+    if (n == 0 || n > kLongestReservedWord) return kUnknown;
+    char upper[kLongestReservedWord];
+    unsigned h = static_cast<unsigned>(n) * 0x9E37u;
+    for (std::size_t i = 0; i < n; ++i) {
+        upper[i] = UpperAscii(word[i]);
+        h = (h ^ static_cast<unsigned char>(upper[i])) * 0x01000193u;
+    }
+    h = (h ^ (h >> 15)) & (kWordHashSlots - 1);
+    while (true) {
+        const int i = kWordHash.slot[h];
+        if (i < 0) return kUnknown;
+        const ReservedWord& entry = kReservedWords[i];
+        if (entry.length == word.size() &&
+            std::char_traits<char>::compare(entry.name.data(), upper, word.size()) == 0)
+            return entry.kind;
+        h = (h + 1) & (kWordHashSlots - 1);
+    }
+}
+
+TokenKind LookupWordBySearch(std::string_view word) {
     if (word.empty() || word.size() > std::size_t(kTokenNameMax)) return kUnknown;
     char upper[kTokenNameMax];
     for (std::size_t i = 0; i < word.size(); ++i) upper[i] = UpperAscii(word[i]);
@@ -55,10 +116,8 @@ TokenKind LookupWord(std::string_view word) {
     int low = -1, high = kReservedWordCount;
     while (low < high - 1) {
         const int middle = (low + high) / 2;
-        const std::string_view entry = kReservedWords[middle].text();
-        // byte-wise comparison: std::string_view::compare uses char_traits<char>, which compares
-        // as unsigned char
-        const int c = entry.compare(key);
+        // byte-wise: char_traits<char>::compare compares as unsigned char
+        const int c = kReservedWords[middle].text().compare(key);
         if (c == 0) return kReservedWords[middle].kind;
         if (c < 0)
             low = middle;

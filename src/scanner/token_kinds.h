@@ -334,5 +334,7 @@ const std::array<ReservedWord, kReservedWordCount>& ReservedWordTable();
 // The kind of the reserved word, directive or symbol `word` spells, in any letter case, or
 // kUnknown when it spells none. No allocation.
 TokenKind LookupWord(std::string_view word);
+// The same answer by binary search over ReservedWordTable(), as the table is defined to be used.
+TokenKind LookupWordBySearch(std::string_view word);
 
 }  // namespace pellux

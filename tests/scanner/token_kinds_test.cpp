@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 namespace pellux {
 namespace {
 
@@ -35,7 +39,24 @@ TEST(TokenKinds, LookupWordIgnoresCase) {
         {"a_very_long_identifier_beyond", kUnknown}, {"end", kEnd}, {"else", kElse},
         {"endx", kUnknown}, {"e", kUnknown},
     };
-    for (const Case& c : cases) EXPECT_EQ(int(LookupWord(c.word)), c.kind) << c.word;
+    for (const Case& c : cases) {
+        EXPECT_EQ(int(LookupWord(c.word)), c.kind) << c.word;
+        EXPECT_EQ(int(LookupWordBySearch(c.word)), c.kind) << c.word;
+    }
+}
+
+TEST(TokenKinds, HashLookupAgreesWithBinarySearch) {
+    // every reserved word in three casings, its prefixes and one-letter extensions
+    for (int k = 18; k < kTokenKindCount; ++k) {
+        std::string w(InitialKindName(k));
+        std::string upper = w, mixed = w;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (!mixed.empty()) mixed[0] = char(std::toupper(static_cast<unsigned char>(mixed[0])));
+        std::vector<std::string> probes = {w, upper, mixed, w + "x", w + "_", "x" + w};
+        for (std::size_t n = 1; n < w.size(); ++n) probes.push_back(w.substr(0, n));
+        for (const std::string& p : probes)
+            EXPECT_EQ(int(LookupWord(p)), int(LookupWordBySearch(p))) << p;
+    }
 }
 
 TEST(TokenKinds, EveryReservedWordAndSymbolLooksUpAsItself) {
