@@ -546,12 +546,15 @@ void Parser::ParseParameterList() {
 
 // The directives after a heading; a heading without body (interface part, object type,
 // forward, external) ends there.
+// An "inline" without a bracket after it is a plain directive ("procedure P; inline;") whose
+// routine has a body; only "inline(...)" is machine code to copy.
 void Parser::ParseDirectives(TokenKind kind) {
-    if (Kind() == kInline) {
+    if (Kind() == kInline && LookaheadKind() == kLParen) {
         ParseRawBlock(kInline);
         return;
     }
-    while ((Kind() == kExport || Kind() == kFar || Kind() == kInterrupt || Kind() == kNear) &&
+    while ((Kind() == kExport || Kind() == kFar || Kind() == kInterrupt || Kind() == kNear ||
+            Kind() == kInline) &&
            !Aborted()) {
         Pass();
         Pass();

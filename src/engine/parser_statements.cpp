@@ -12,17 +12,18 @@
 
 namespace pellux {
 
-// begin ... end, also the main block ("end." passes the rest of the text).
+// begin ... end, also the main block ("end." passes the rest of the text). The end is tested
+// before each statement, so an empty "begin end." keeps its "end." for this rule.
 void Parser::ParseBlock() {
     inDeclarations = false;
     WriteBreakLine();
     Pass();  // begin
-    do {
+    while (Kind() != kEndFile && Kind() != kEnd && !Aborted()) {
         PushConstruct(kBegin);
         ParseItem();
         if (Aborted()) return;
         PopConstruct();
-    } while (Kind() != kEndFile && Kind() != kEnd && !Aborted());
+    }
     if (Aborted()) return;
     Pass();  // end
     if (Kind() == kPeriod) {
@@ -110,13 +111,14 @@ void Parser::ParseCaseStatement() {
 }
 
 // The case's own else part. A joined "else if" token is that else part, and the if statement
-// it begins is the part's first statement.
+// it begins is the part's first statement; the token stands where a plain "else" would:
+//     else if z
+//       then
+//         w;
 void Parser::ParseCaseElse() {
     if (Kind() == kElseIf) {
-        PushConstruct(kCase);
         ParseIfStatement();
         if (Aborted()) return;
-        PopConstruct();
     } else {
         Pass();  // else
     }
@@ -277,7 +279,8 @@ void Parser::ParseRawBlock(TokenKind keyword) {
     window.Reposition(after);
     Advance();  // the token after the block is current, Paren Depth 0 again
     if (Kind() == kSemicolon) Pass();
-    if (isAsm) NewLine();
+    // A statement after "inline(...);" starts its own line, as after any statement.
+    if (isAsm || previousKind_ == kSemicolon) NewLine();
 }
 
 // The lines from an exclude start comment to the exclude end line, copied exactly as they stand

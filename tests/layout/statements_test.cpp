@@ -1,0 +1,169 @@
+// Statement layout through the real engine, verifyFormat style: each case formats its input to
+// the expected text, and the expected text to itself. Blank lines carry the indentation of the
+// level they stand at, as the line builder writes them.
+#include <gtest/gtest.h>
+
+#include "layout/layout_harness.h"
+
+namespace pellux {
+namespace {
+
+using layout_testing::Defaults;
+using layout_testing::FormatText;
+using layout_testing::Lines;
+
+constexpr std::string_view kBreak =
+    "(*----------------------------------------------------------------------------*)";
+
+std::string Program(std::initializer_list<std::string_view> body) {
+    std::string text = "program P;\n" + std::string(kBreak) + "\nbegin\n";
+    for (std::string_view line : body) {
+        text.append(line);
+        text.push_back('\n');
+    }
+    return text + "end.\n";
+}
+
+TEST(StatementLayout, IfThenElseWithDefaults) {
+    VERIFY_FORMAT(Program({"  if a", "    then", "      b", "    else", "      c;"}),
+                  "program P;\nbegin\n  if a then b else c;\nend.\n", Defaults());
+}
+
+TEST(StatementLayout, IfStaysOnOneLineWithThenAndElseOptionsOff) {
+    Settings s = Defaults();
+    s.ifIndent = false;
+    s.thenNewlineBefore = s.thenNewlineAfter = s.thenIndent = false;
+    s.elseNewlineBefore = s.elseNewlineAfter = s.elseIndent = false;
+    VERIFY_FORMAT(Program({"  if a then b;", "  if a then b else c;"}),
+                  "program P;\nbegin\nif a then b;\nif a\nthen b\nelse c;\nend.\n", s);
+}
+
+TEST(StatementLayout, CaseBranchesOnTheLabelLineOrBelowIt) {
+    VERIFY_FORMAT(Program({"  ", "  case i of", "    1: x := 0;", "    2:", "      begin",
+                           "        x := 1;", "        y := 2", "      end;", "  end;", "  "}),
+                  "program P;\nbegin\ncase i of 1: x := 0; 2: begin x := 1; y := 2 end; end;\n"
+                  "end.\n",
+                  Defaults());
+}
+
+// The then-branch ended with ";", so the "else" is the case's.
+TEST(StatementLayout, ElseAfterSemicolonInACaseBranchBelongsToTheCase) {
+    VERIFY_FORMAT(Program({"  ", "  case i of", "    3: if x > 0", "      then", "        y := 1;",
+                           "    else", "      y := 2;", "  end;", "  "}),
+                  "program P;\nbegin\n  case i of\n    3: if x > 0 then y := 1; else y := 2;\n"
+                  "  end;\nend.\n",
+                  Defaults());
+}
+
+// A condition that starts with "(" does not end at its first ")".
+TEST(StatementLayout, BracketedConditionsAndStatementsStayWhole) {
+    VERIFY_FORMAT(Program({"  ", "  repeat", "    i := i - 1;", "    j := j + 1",
+                           "  until (i = 0) or (j > 5);", "  ", "  (p^).x := 1;"}),
+                  "program P;\nbegin\n  repeat i := i - 1; j := j + 1 until (i = 0) or (j > 5);\n"
+                  "  (p^).x := 1;\nend.\n",
+                  Defaults());
+}
+
+TEST(StatementLayout, StatementLabelHangsOneLevelLeft) {
+    VERIFY_FORMAT(Lines({"program P;", "", "label", "  99;", "", kBreak, "begin", "  begin",
+                         "    x := 1;", "    ", "  99:", "  ", "    y := 2;", "  end;", "end."}),
+                  "program P;\nlabel 99;\nbegin\n  begin\n    x := 1;\n99: y := 2;\n  end;\nend.\n",
+                  Defaults());
+}
+
+TEST(StatementLayout, WithBodyIsNotIndentedUnlessABlock) {
+    VERIFY_FORMAT(Program({"  with r do", "  x := 1;", "  with r, s do", "  begin",
+                           "    y := 2;", "  end;"}),
+                  "program P;\nbegin\nwith r do x := 1;\nwith r, s do begin y := 2; end;\nend.\n",
+                  Defaults());
+}
+
+TEST(StatementLayout, LoopsIndentTheirBodiesWithBlankLinesAround) {
+    VERIFY_FORMAT(Program({"  ", "  while i < 10 do", "    i := i + 1;", "  ",
+                           "  for i := 1 to 10 do", "    begin", "      j := i;", "    end;", "  ",
+                           "  Done;"}),
+                  "program P;\nbegin\nwhile i<10 do i:=i+1; for i:=1 to 10 do begin j:=i; end;\n"
+                  "Done;\nend.\n",
+                  Defaults());
+}
+
+// With Join Else If, a chain stands at the level of its first "if", in a block, in a case
+// branch and as the case's own else part; an inner if with an else part of its own leaves the
+// "else if" to the outer one.
+TEST(StatementLayout, JoinedElseIfChains) {
+    Settings s = Defaults();
+    s.joinElseIf = true;
+    VERIFY_FORMAT(Program({"  if a",
+                           "    then",
+                           "      b",
+                           "  else if c",
+                           "    then",
+                           "      d",
+                           "    else",
+                           "      e;",
+                           "  ",
+                           "  case k of",
+                           "    1: if a",
+                           "      then",
+                           "        b",
+                           "    else if c",
+                           "      then",
+                           "        d;",
+                           "    2: y := 1;",
+                           "    else if z",
+                           "      then",
+                           "        w;",
+                           "      v := 0;",
+                           "  end;",
+                           "  ",
+                           "  if a",
+                           "    then",
+                           "      if b",
+                           "        then",
+                           "          c",
+                           "        else",
+                           "          d",
+                           "  else if e",
+                           "    then",
+                           "      f;"}),
+                  Lines({"program P;", "begin", "  if a then b else if c then d else e;",
+                         "  case k of", "    1: if a then b else if c then d;", "    2: y := 1;",
+                         "  else if z then w;", "    v := 0;", "  end;",
+                         "  if a then if b then c else d else if e then f;", "end."}),
+                  s);
+}
+
+// The block keeps its own layout and moves as a whole to the current level.
+TEST(StatementLayout, AsmBlockIsCopiedAndReindented) {
+    VERIFY_FORMAT(Program({"  if x", "    then", "      asm", "          mov ax, 1",
+                           "            nop", "      end;", "  Done;"}),
+                  "program P;\nbegin\n  if x then\n    asm\n        mov ax, 1\n          nop\n"
+                  "    end;\n  Done;\nend.\n",
+                  Defaults());
+}
+
+// What follows "inline(...);" starts a line of its own.
+TEST(StatementLayout, InlineStatementIsCopied) {
+    VERIFY_FORMAT(Program({"  inline($90/$90);", "  Done;"}),
+                  "program P;\nbegin\n      inline($90/$90);\n Done;\nend.\n", Defaults());
+}
+
+// The region is copied exactly, empty lines and all, and never read as Pascal; what follows the
+// start comment on its line stays with it. The end comment matches in any letter case.
+TEST(StatementLayout, ExcludeRegionIsCopiedExactly) {
+    const std::string input =
+        "program P;\nbegin\n  x := 1;\n  {+e} keep   this\n  x  :=  !  ;\n\n     odd  text\n"
+        "  {-E}\n  y:=2;\nend.\n";
+    VERIFY_FORMAT(Program({"  x := 1;", "{+e} keep   this", "  x  :=  !  ;", "",
+                           "     odd  text", "  {-E}", "  y := 2;"}),
+                  input, Defaults());
+}
+
+TEST(StatementLayout, RegionWithoutEndCommentRunsToTheEndOfTheText) {
+    const auto r = FormatText("program P;\nbegin\nend.\n{+e}\n  what ! ever\n", Defaults());
+    EXPECT_EQ(r.code, AbortCode::No) << r.message;
+    EXPECT_EQ(r.output, Lines({"program P;", kBreak, "begin", "end.", "{+e}", "  what ! ever"}));
+}
+
+}  // namespace
+}  // namespace pellux
