@@ -87,6 +87,7 @@ public:
 
 private:
     bool AddEntry(const std::string& word);
+    void NoRoomForEntries();
     bool RoomFor(std::size_t bytes) const;
 
     FileSystem& files_;

@@ -97,7 +97,12 @@ void Dictionary::LoadDictionary(RunMode mode) {
     if (abort_.CheckIO("Read " + path_, error)) return;
 
     std::vector<std::string_view> lines;
-    SplitLines(text, lines);
+    try {
+        SplitLines(text, lines);
+    } catch (const std::bad_alloc&) {
+        NoRoomForEntries();
+        return;
+    }
     if (lines.size() > static_cast<std::size_t>(kMaxEntries)) {
         // Loading part of the file would let a later save cut it short: stop the run instead.
         messages_.ShowMessage(kOverflowMessage, mfError | mfOKButton, cmOK);
@@ -105,16 +110,18 @@ void Dictionary::LoadDictionary(RunMode mode) {
         return;
     }
     entries_.clear();
-    for (std::string_view line : lines) {
-        try {
-            entries_.emplace_back(line);
-        } catch (const std::bad_alloc&) {
-            messages_.ShowMessage("Not enough memory for dictionary entry.", mfError | mfOKButton,
-                                  cmOK);
-            abort_.SetAbort(AbortCode::Memory, "dictionary");
-            return;
-        }
+    try {
+        for (std::string_view line : lines) entries_.emplace_back(line);
+    } catch (const std::bad_alloc&) {
+        NoRoomForEntries();
     }
+}
+
+void Dictionary::NoRoomForEntries() {
+    // A part of the file must not stay loaded: a later save would cut the file short.
+    entries_.clear();
+    messages_.ShowMessage("Not enough memory for dictionary entry.", mfError | mfOKButton, cmOK);
+    abort_.SetAbort(AbortCode::Memory, "dictionary");
 }
 
 bool Dictionary::DictionaryLookup(std::string& word, bool askAllowed) {
