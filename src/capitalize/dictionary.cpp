@@ -190,8 +190,8 @@ bool Dictionary::AddEntry(const std::string& word) {
         abort_.SetAbort(AbortCode::Memory, "16380 max words in dictionary");
         return false;
     }
-    // Walk back from the end past every entry the word is not greater than, as the swaps of an
-    // insertion would, so an out-of-order file gets the word where the search will look.
+    // Walk back from the end past every entry the word is not greater than: where swapping it
+    // towards the front would leave it. In a sorted table that is its place in the order.
     std::size_t at = entries_.size();
     while (at > 0 && CompareWords(word, entries_[at - 1]) <= 0) --at;
     try {
