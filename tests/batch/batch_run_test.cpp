@@ -70,8 +70,11 @@ protected:
         pellux_ = InstallPellux(root_ / "bin");
         logName_ = root_ / "bin/Pellux.LOG";
     }
+    // The program never writes to standard error; a sanitizer report would land there.
     RunResult RunPellux(const std::vector<std::string>& arguments, int uid = -1) {
-        return RunExecutable(pellux_, arguments, root_.path(), uid);
+        RunResult result = RunExecutable(pellux_, arguments, root_.path(), uid);
+        EXPECT_EQ(result.err, "");
+        return result;
     }
     void WriteThreeFiles() {
         WriteFile(root_ / "d/a.pas", kPlain);
@@ -265,6 +268,7 @@ TEST_F(BatchRun, RefusedFilesAreLeftAsTheyAre) {
         WriteFile(root / "d/z.pas", kPlain);  // after it: still processed
 
         RunResult result = RunExecutable(pellux, {"d/*", "/B"}, root.path());
+        EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 1) << result.out << result.err;
         EXPECT_EQ(ReadFile(root / ("d/" + c.name)), bytes);
         EXPECT_NE(result.out.find(c.report + "\n"), std::string::npos) << result.out;
