@@ -487,7 +487,7 @@ bool Parser::ParseMethodName() {
         const TokenKind next = LookaheadKind();
         if (next == kLParen || next == kColon || next == kSemicolon) break;
         if (AtEnd() || next == kEndFile) {
-            EndOfTextIn("subprogram heading");
+            Abort(AbortCode::EOFError, "End of file in subprogram heading");
             return false;
         }
         if (next == kPeriod && record) {

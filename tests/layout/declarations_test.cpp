@@ -1,0 +1,117 @@
+// Declaration layout through the real engine: sections, types, records and objects, variant
+// parts, typed constants and subprogram headings.
+#include <gtest/gtest.h>
+
+#include "layout/layout_harness.h"
+
+namespace pellux {
+namespace {
+
+using layout_testing::Defaults;
+using layout_testing::FormatText;
+using layout_testing::Lines;
+
+constexpr std::string_view kBreak =
+    "(*----------------------------------------------------------------------------*)";
+
+Settings Formatted() {
+    Settings s = Defaults();
+    s.doNotReformatInterface = false;
+    return s;
+}
+
+TEST(DeclarationLayout, OneLinePerDeclarationGroup) {
+    VERIFY_FORMAT(Lines({"program P;", "", "uses", "  Crt, Dos;", "", "var", "  a, b: Integer;",
+                         "  w: Real;", "  index, name: Integer;", "", kBreak, "begin", "end."}),
+                  "program P; uses Crt, Dos; var a, b: Integer; w: Real; index, name: Integer;\n"
+                  "begin end.\n",
+                  Defaults());
+}
+
+TEST(DeclarationLayout, RecordTypeIsFollowedByABlankLine) {
+    VERIFY_FORMAT(Lines({"program P;", "", "type", "  TPoint = record", "    x, y: Integer;",
+                         "  end;", "", "  PPoint = ^TPoint;", "", kBreak, "begin", "end."}),
+                  "program P;\ntype TPoint = record x, y: Integer; end; PPoint = ^TPoint;\n"
+                  "begin end.\n",
+                  Defaults());
+}
+
+// private and public hang one level left with blank lines around; method headings have no
+// body in a type section.
+TEST(DeclarationLayout, ObjectWithSectionsAndVirtualMethods) {
+    VERIFY_FORMAT(Lines({"program P;", "", "type", "  TObj = object (Base.TBase)", "    a: Integer;",
+                         "    ", "  private", "  ", "    b: Integer;", "    ", "  public", "  ",
+                         "    constructor Init(x: Integer);", "    function Get: Integer; virtual;",
+                         "    destructor Done; virtual;", "  end;", "", kBreak, "begin", "end."}),
+                  "program P;\ntype\nTObj = object(Base.TBase) a: Integer; private b: Integer;\n"
+                  "public constructor Init(x: Integer); function Get: Integer; virtual;\n"
+                  "destructor Done; virtual; end;\nbegin end.\n",
+                  Defaults());
+}
+
+// An empty variant as the last one leaves the "end" to close the record.
+TEST(DeclarationLayout, VariantRecordWithAnEmptyVariant) {
+    VERIFY_FORMAT(Lines({"program P;", "", "type", "  TV = record", "    case k: Integer of",
+                         "      0: (x: Integer;", "        y: Integer);", "      1: ()", "  end;",
+                         "", kBreak, "begin", "end."}),
+                  "program P;\ntype TV = record case k: Integer of 0: (x: Integer; y: Integer);\n"
+                  "1: () end;\nbegin end.\n",
+                  Defaults());
+}
+
+// Only a typed constant's bracket opens a structured value.
+TEST(DeclarationLayout, TypedAndUntypedConstants) {
+    VERIFY_FORMAT(Lines({"program P;", "", "const", "  Mask = (1 shl 4) - 1;",
+                         "  Origin: TPoint =", "  (", "    X: 0;", "    Y: 0", "  );",
+                         "  Grid: array [1 .. 2, 1 .. 2] of Integer =", "  (", "    (",
+                         "      1, 2", "    ),", "    (", "      3, 4", "    )", "  );",
+                         "  Pair: array [1 .. 2] of Integer =", "  (", "    1, 2", "  );",
+                         "  Empty: TSet = ();", "", kBreak, "begin", "end."}),
+                  "program P;\nconst Mask = (1 shl 4) - 1; Origin: TPoint = (X: 0; Y: 0);\n"
+                  "Grid: array[1..2, 1..2] of Integer = ((1, 2), (3, 4));\n"
+                  "Pair: array[1..2] of Integer = (1, 2); Empty: TSet = ();\nbegin end.\n",
+                  Defaults());
+}
+
+TEST(DeclarationLayout, HeadingsWithDirectivesAndBodies) {
+    VERIFY_FORMAT(
+        Lines({"program P;", "", kBreak, "procedure Q; forward;", "", kBreak,
+               "function F: Integer; far; external 'LIB' index 3;", "", kBreak,
+               "procedure TFoo.Bar(const s: string; var n: Integer);", "  ", "  var",
+               "    k: Integer;", "  ", "  begin", "    n := k;", "  end;", "", kBreak, "begin",
+               "end."}),
+        "program P;\nprocedure Q; forward;\nfunction F: Integer; far; external 'LIB' index 3;\n"
+        "procedure TFoo.Bar(const s: string; var n: Integer); var k: Integer; begin n := k; end;\n"
+        "begin end.\n",
+        Defaults());
+}
+
+// In the interface part headings have no body and no break line; Pad 'function' lines the
+// names up under the one after "constructor".
+TEST(DeclarationLayout, InterfacePartPaddedHeadings) {
+    Settings s = Formatted();
+    s.padFunction = true;
+    VERIFY_FORMAT(Lines({"unit U;", "interface", "procedure   P(x: Integer);",
+                         "function    F: Integer;", "", kBreak, "implementation", "",
+                         kBreak, "procedure P(x: Integer);", "  begin", "  end;", "", kBreak,
+                         "function F: Integer;", "  begin", "    F := 0;", "  end;", "", "end."}),
+                  "unit U;\ninterface\nprocedure P(x: Integer);\nfunction F: Integer;\n"
+                  "implementation\nprocedure P(x: Integer);\nbegin end;\n"
+                  "function F: Integer; begin F := 0; end;\nend.\n",
+                  s);
+}
+
+// By default the heading and interface part are copied as they stand.
+TEST(DeclarationLayout, InterfacePartCopiedUnchangedByDefault) {
+    const std::string input =
+        "unit U;\ninterface\n  uses Crt;\n     procedure   P;\nimplementation\n"
+        "procedure P; begin end;\nend.\n";
+    const auto r = FormatText(input, Defaults());
+    EXPECT_EQ(r.code, AbortCode::No) << r.message;
+    EXPECT_EQ(r.output, Lines({"unit U;", "interface", "  uses Crt;", "     procedure   P;", "",
+                               kBreak, "implementation", "", kBreak, "procedure P;", "  begin",
+                               "  end;", "", "end."}));
+}
+
+}  // namespace
+}  // namespace pellux
