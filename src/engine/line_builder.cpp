@@ -43,6 +43,14 @@ bool BadCutAfter(char c) { return c == '.' || c == '@' || c == '^'; }
 // blanks) string literals.
 bool WordLike(int kind) { return kind == kStrLit || kWordKinds.contains(kind); }
 
+// Classes of a kind for Emit Token and Append Text, one byte per kind (see ReadKindClasses).
+constexpr std::uint8_t kSpaceBefore = 1;
+constexpr std::uint8_t kSpaceAfter = 2;
+constexpr std::uint8_t kNewlineBefore = 4;
+constexpr std::uint8_t kNewlineAfter = 8;
+constexpr std::uint8_t kWordLike = 16;
+constexpr std::uint8_t kTarget = 32;
+
 }  // namespace
 
 LineBuilder::LineBuilder(SettingsStore& settings, AbortChannel& abort, TokenNameTable& tokenNames,
@@ -61,6 +69,7 @@ void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, Line
     lineEnd_ = std::string(LineEndText(lineEnd));
     lineMap_ = lineMap;
     capitalizer_ = capitalizer;
+    ReadKindClasses();
     length_ = 0;
     marksUsed_ = kBufferSize + 2;
     ClearLine();
@@ -84,6 +93,24 @@ void LineBuilder::FlushOutput() {
     out_.clear();
 }
 
+void LineBuilder::ReadKindClasses() {
+    const DerivedSets& sets = settings_.derived();
+    for (int k = 0; k < kClassTableSize; ++k) {
+        std::uint8_t c = 0;
+        if (sets.spaceBefore.contains(k)) c |= kSpaceBefore;
+        if (sets.spaceAfter.contains(k)) c |= kSpaceAfter;
+        if (sets.newlineBefore.contains(k)) c |= kNewlineBefore;
+        if (sets.newlineAfter.contains(k)) c |= kNewlineAfter;
+        if (WordLike(k)) c |= kWordLike;
+        if (kContinuationTargetKinds.contains(k)) c |= kTarget;
+        kindClasses_[k] = c;
+    }
+}
+
+std::uint8_t LineBuilder::KindClasses(int kind) const {
+    return kind >= 0 && kind < kClassTableSize ? kindClasses_[kind] : 0;
+}
+
 bool LineBuilder::Writing() const { return mode_ == RunMode::Reformat && !abort_.aborted(); }
 
 int LineBuilder::LineWidth() const { return settings_.derived().lineWidth; }
@@ -100,11 +127,13 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
     }
     const int pos = length_;
     tokenStart_[pos] = 1;
-    if (kContinuationTargetKinds.contains(kind)) {
+    const std::uint8_t classes = KindClasses(kind);
+    if (classes & kTarget) {
         // The mark falls where the next token will start, after the blank spacing will add.
-        const int mark = settings_.derived().spaceAfter.contains(kind) ? pos + size + 1 : pos + size;
+        const int mark = (classes & kSpaceAfter) ? pos + size + 1 : pos + size;
         wrapMark_[mark] = kContinuationTarget;
         marksUsed_ = std::max(marksUsed_, mark + 1);
+        firstTarget_ = std::min(firstTarget_, mark);
     }
     std::memcpy(buffer_ + pos, text.data(), text.size());
     length_ += size;
@@ -112,21 +141,51 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
     marksUsed_ = std::max(marksUsed_, length_ + 1);
 }
 
+// Append Text(" ", 2) without the general path: a blank is the most frequent text.
+void LineBuilder::AppendBlank() {
+    if (!Writing()) return;
+    if (length_ + 2 > kBufferSize) {
+        AppendText(" ", kUnknown);
+        return;
+    }
+    tokenStart_[length_] = 1;
+    buffer_[length_++] = ' ';
+    buffer_[length_] = '\0';
+    marksUsed_ = std::max(marksUsed_, length_ + 1);
+}
+
 void LineBuilder::MarkAndOrBreak() {
     if (!Writing()) return;
+    if (wrapMark_[length_] == kContinuationTarget) RecomputeFirstTarget(length_);
     wrapMark_[length_] = kAndOrBreak;
     marksUsed_ = std::max(marksUsed_, length_ + 1);
 }
 
+// An and/or mark replaced the first continuation target: look for the next one.
+void LineBuilder::RecomputeFirstTarget(int replaced) {
+    if (firstTarget_ != replaced) return;
+    firstTarget_ = kNoTarget;
+    for (int i = replaced + 1; i < marksUsed_; ++i) {
+        if (wrapMark_[i] == kContinuationTarget) {
+            firstTarget_ = i;
+            return;
+        }
+    }
+}
+
+// The first target at positions 1 .. limit, unless the text ends before it.
 int LineBuilder::ContinuationIndent(int level) const {
     const Settings& o = settings_.working();
     const int result = o.lineWrapIndent;
     if (!o.wrapToPunctuation || result >= length_) return result;
     const int limit = LineWidth() - o.minimumLineLength - level * o.indentSpaces;
     if (limit < 1) return result;
-    for (int i = 1; i <= limit; ++i) {
-        if (i >= length_) return result;
-        if (wrapMark_[i] == kContinuationTarget) return i;
+    const int first = std::max(firstTarget_, 1);
+    if (first <= limit && first < length_ && wrapMark_[first] == kContinuationTarget) return first;
+    if (firstTarget_ == 0) {  // a target at position 0 is never used: look past it
+        for (int i = 1; i <= limit && i < length_; ++i) {
+            if (wrapMark_[i] == kContinuationTarget) return i;
+        }
     }
     return result;
 }
@@ -238,9 +297,12 @@ void LineBuilder::EndOutputLine() {
 
 void LineBuilder::ClearLine() {
     const int used = std::min(marksUsed_, kBufferSize + 2);
-    std::memset(tokenStart_, 0, static_cast<std::size_t>(used));
-    std::memset(wrapMark_, 0, static_cast<std::size_t>(used));
+    if (used > 0) {
+        std::memset(tokenStart_, 0, static_cast<std::size_t>(used));
+        std::memset(wrapMark_, 0, static_cast<std::size_t>(used));
+    }
     marksUsed_ = 0;
+    firstTarget_ = kNoTarget;
     length_ = 0;
     buffer_[0] = '\0';
 }
@@ -268,7 +330,6 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     if (!Writing()) return;
     const int k = item.kind;
     const Settings& o = settings_.working();
-    const DerivedSets& sets = settings_.derived();
     if (k == kAnd || k == kOr) MarkAndOrBreak();
     if (k == kIdentifier) {
         if (item.text != nullptr) {
@@ -287,18 +348,21 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     }
     if (!Writing()) return;
 
-    const bool blankWanted = sets.spaceAfter.contains(k) || sets.spaceBefore.contains(nextKind) ||
-                             (WordLike(k) && WordLike(nextKind));
-    const bool inList = context_.InDeclarationList();
+    const std::uint8_t mine = KindClasses(k);
+    const std::uint8_t next = KindClasses(nextKind);
+    const bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
+                             ((mine & kWordLike) && (next & kWordLike));
     if (parenDepth > 0) {
         if (blankWanted) AppendBlank();
-    } else if (!inList && (sets.newlineAfter.contains(k) || sets.newlineBefore.contains(nextKind))) {
+    } else if (((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
+               !context_.InDeclarationList()) {
         FlushLine(indentLevel);
     } else if (blankWanted) {
         AppendBlank();
     }
 
-    if (o.padFunction && (inList || context_.InInterface())) {
+    if (o.padFunction && (k == kDestructor || k == kProcedure || k == kFunction) &&
+        (context_.InDeclarationList() || context_.InInterface())) {
         if (k == kDestructor) AppendText(" ", 2);
         else if (k == kProcedure) AppendText("  ", 2);
         else if (k == kFunction) AppendText("   ", 2);

@@ -108,7 +108,7 @@ public:
 
     // ---- run -------------------------------------------------------------------------------
     // Start of a run: empty buffer and marks, Last Written Line empty, Output Line Count 0,
-    // Indent Level 0, Trim Next Line true. `sink` and `lineMap` may be null (Scan and Block
+    // Indent Level 0, Trim Next Line true. The derived sets are read here, once per run. `sink` and `lineMap` may be null (Scan and Block
     // runs, or a Reformat run whose output could not be opened).
     void StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, LineMap* lineMap,
                   Capitalizer* capitalizer);
@@ -119,7 +119,7 @@ public:
 
     // ---- the Line Buffer -------------------------------------------------------------------
     void AppendText(std::string_view text, int kind);
-    void AppendBlank() { AppendText(" ", 2); }
+    void AppendBlank();
     void MarkAndOrBreak();
     int ContinuationIndent(int level) const;
     // Writes the Line Buffer as one or more lines at `level` (negative counts as 0), then clears
@@ -164,6 +164,12 @@ public:
     int outputLineCount() const { return outputLineCount_; }
 
 private:
+    static constexpr int kClassTableSize = 112;
+    static constexpr int kNoTarget = kBufferSize + 2;
+
+    void ReadKindClasses();
+    std::uint8_t KindClasses(int kind) const;
+    void RecomputeFirstTarget(int replaced);
     bool Writing() const;
     int LineWidth() const;
     int ChooseBreak(int start, int e, int n, bool& last) const;
@@ -186,6 +192,8 @@ private:
     std::uint8_t wrapMark_[kBufferSize + 2] = {};
     int length_ = 0;
     int marksUsed_ = 0;  // marks are set below this position only; ClearLine resets that much
+    int firstTarget_ = kNoTarget;  // position of the first continuation target mark
+    std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
 
     std::string lastWrittenLine_;
     int outputLineCount_ = 0;
