@@ -210,6 +210,27 @@ TEST_F(BatchRun, AbsolutePatternAndShellExpandedNamesInOrder) {
     EXPECT_LT(c, a);
 }
 
+// The preference file in the program's directory is the one the run uses: here a backup
+// character "$" and another protection comment.
+TEST_F(BatchRun, PreferencesFromTheHomeDirectory) {
+    {
+        std::ostringstream console;
+        Program program(console, nullptr, root_ / "bin");
+        program.settings.working().backupExtensionChar = '$';
+        program.settings.working().excludeStartComment = "{keep}";
+        ASSERT_EQ(program.settings.CommitSettings(root_ / "bin/Pellux.INI"), CommitResult::Written)
+            << console.str();
+    }
+    WriteFile(root_ / "d/a.pas", kPlain);
+    WriteFile(root_ / "d/b.pas", "{KEEP}\nprogram b;\nbegin end.\n");
+    RunResult result = RunPellux({"d/*.pas", "/B"});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(ReadFile(root_ / "d/a.$as"), kPlain);
+    EXPECT_FALSE(Exists(root_ / "d/a.~as"));
+    EXPECT_NE(result.out.find("d/b.pas is protected, no changes.\n"), std::string::npos)
+        << result.out;
+}
+
 TEST_F(BatchRun, LineEndStyleKept) {
     const std::string lf = "program lf;\nbegin\n  x := 1\nend.\n";
     const std::string crlf = "program crlf;\r\nbegin\r\n  x := 1\r\nend.\r\n";
