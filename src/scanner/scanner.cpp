@@ -200,8 +200,10 @@ bool Scanner::BlankSpan(int from, int to) const {
 inline void Scanner::SkipBlanks() {
     newlineSeen_ = false;
     const int length = static_cast<int>(lineText_.size());
-    while (column_ <= length && IsSpace(lineText_[column_ - 1])) ++column_;
-    if (column_ > length) {
+    int c = column_;
+    while (c <= length && IsSpace(lineText_[c - 1])) ++c;
+    column_ = c;
+    if (c > length) {
         NextLine();
         if (!endOfFile_) newlineSeen_ = true;
     }
@@ -295,7 +297,10 @@ restart:
 TokenKind Scanner::ScanWord(std::string& text) {
     const int start = column_;
     const int length = static_cast<int>(lineText_.size());
-    while (column_ <= length && kChars.identChar[U(lineText_[column_ - 1])]) ++column_;
+    const char* p = lineText_.data();
+    int c = column_;
+    while (c <= length && kChars.identChar[U(p[c - 1])]) ++c;
+    column_ = c;
     const std::string_view word = lineText_.substr(start - 1, column_ - start);
     const TokenKind kind = LookupWord(word);
     if (kind != kUnknown) return kind;
@@ -369,16 +374,10 @@ TokenKind Scanner::ScanComment(bool paren) {
     while (true) {
         const int length = static_cast<int>(lineText_.size());
         int close = 0;  // column just past the closing bracket
-        for (int c = search; c <= length; ++c) {
-            const char ch = lineText_[c - 1];
-            if (!paren && ch == '}') {
-                close = c + 1;
-                break;
-            }
-            if (paren && ch == '*' && c < length && lineText_[c] == ')') {
-                close = c + 2;
-                break;
-            }
+        if (search <= length) {
+            const std::size_t at = lineText_.find(paren ? std::string_view("*)") : std::string_view("}"),
+                                                  static_cast<std::size_t>(search - 1));
+            if (at != std::string_view::npos) close = static_cast<int>(at) + (paren ? 3 : 2);
         }
         if (close != 0) {
             comment->lines.emplace_back(lineText_.substr(start - 1, close - start));
