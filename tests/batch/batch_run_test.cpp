@@ -82,6 +82,8 @@ protected:
         WriteFile(root_ / "d/c.pas", kWithBackup);
         WriteFile(root_ / "d/c.~as", kOldBackup);
         WriteFile(root_ / "d/notes.txt", "not a pascal file\n");
+        WriteFile(root_ / "d/.hidden.pas", kPlain);  // dot files never match
+        MakeDirectory(root_ / "d/dir.pas");          // nor do directories
     }
     std::string Log() { return ReadFile(logName_); }
 
