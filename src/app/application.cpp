@@ -1,0 +1,280 @@
+#include "app/application.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "text/text.h"
+
+namespace pellux {
+
+// ---- TBacktrackIndicator ----
+
+TBacktrackIndicator::TBacktrackIndicator(const TRect& bounds, std::function<int()> depth)
+    : TView(bounds), depth_(std::move(depth)) {
+    growMode = gfGrowLoX | gfGrowHiX;
+}
+
+std::string TBacktrackIndicator::TextFor(int depth) {
+    std::string s;
+    if (depth > 0) s = "Back " + std::string(static_cast<std::size_t>(depth), '<');
+    if (s.size() > 13) s.resize(13);
+    return s;
+}
+
+void TBacktrackIndicator::Draw() {
+    std::uint8_t color = MapColor(2);
+    text = TextFor(depth_ ? depth_() : 0);
+    TDrawBuffer b;
+    b.moveChar(0, ' ', color, size.x);
+    b.moveStr(0, text, color);
+    WriteLine(0, 0, size.x, 1, b);
+}
+
+// ---- TMemoryIndicator ----
+
+TMemoryIndicator::TMemoryIndicator(const TRect& bounds, std::function<std::int64_t()> freeMemory)
+    : TView(bounds), freeMemory_(std::move(freeMemory)) {
+    growMode = gfGrowAll;
+}
+
+std::string TMemoryIndicator::TextFor(std::int64_t v, int width) {
+    // Today's machines have more free memory than nine columns of bytes can show: the figure
+    // goes to kilobytes or megabytes rather than being cut to a wrong number.
+    const char* units[] = {"", "K", "M", "G"};
+    for (const char* unit : units) {
+        std::string s = ThousandsSeparated(std::to_string(v)) + unit;
+        if (static_cast<int>(s.size()) <= width || unit[0] == 'G') return s;
+        v /= 1024;
+    }
+    return {};
+}
+
+void TMemoryIndicator::Draw() {
+    std::uint8_t color = MapColor(2);
+    TDrawBuffer b;
+    b.moveChar(0, ' ', color, size.x);
+    b.moveStr(0, TextFor(value, size.x), color);
+    WriteLine(0, 0, size.x, 1, b);
+}
+
+void TMemoryIndicator::Update() {
+    std::int64_t now = freeMemory_ ? freeMemory_() : 0;
+    if (now != value) {
+        value = now;
+        DrawView();
+    }
+}
+
+// ---- PelluxApp ----
+
+PelluxApp::PelluxApp(Backend& backend, Program& aProgram) : TApplication(backend), program(aProgram) {
+    Build();
+    TRect r = GetExtent();
+    r.a.x = r.b.x - 14;
+    r.b.y = r.a.y + 1;
+    backtrackIndicator = new TBacktrackIndicator(r, [this] { return backtrackDepth ? backtrackDepth() : 0; });
+    Insert(backtrackIndicator);
+    r = GetExtent();
+    r.b.x -= 1;
+    r.a.x = r.b.x - 9;
+    r.a.y = r.b.y - 1;
+    memoryIndicator = new TMemoryIndicator(r, [this]() -> std::int64_t {
+        MemoryFigures figures;
+        if (program.files.memoryFigures(figures) != 0) return 0;
+        return static_cast<std::int64_t>(figures.memAvail);
+    });
+    Insert(memoryIndicator);
+    deskTop->tileColumnsFirst = true;
+}
+
+PelluxApp::~PelluxApp() = default;
+
+TMenuBar* PelluxApp::InitMenuBar(TRect r) {
+    r.b.y = r.a.y + 1;
+    return new TMenuBar(
+        r, {SubMenu("~F~ile", {MenuItem("~O~pen", cmOpenSource, kbF3, "F3"),
+                               MenuItem("~S~ave", cmSaveFile, kbF2, "F2"), MenuSeparator(),
+                               MenuItem("E~x~it", cmQuit, kbAltX, "Alt-X")}),
+            SubMenu("~E~dit", {MenuItem("Cu~t~", cmCut, kbShiftDel, "Shift+Del"),
+                               MenuItem("~C~opy", cmCopy, kbCtrlIns, "Ctrl+Ins"),
+                               MenuItem("~P~aste", cmPaste, kbShiftIns, "Shift+Ins"),
+                               MenuItem("C~l~ear", cmClear, kbCtrlDel, "Ctrl+Del"), MenuSeparator(),
+                               MenuItem("~S~elect Block", cmSelectBlock, kbAltS, "Alt-S")}),
+            SubMenu("~W~indow", {MenuItem("~T~ile", cmTileWindows), MenuItem("~C~ascade", cmCascadeWindows),
+                                 MenuSeparator(), MenuItem("~Z~oom", cmZoom, kbF5, "F5"),
+                                 MenuItem("~N~ext", cmNext, kbF6, "F6"),
+                                 MenuItem("~P~revious", cmPrev, kbShiftF6, "Shift+F6"),
+                                 MenuItem("~C~lose", cmClose, kbAltF3, "Alt+F3")}),
+            SubMenu("~C~ontrol", {MenuItem("~G~eneral", cmGeneralOptions), MenuItem("~S~paces", cmSpacesOptions),
+                                  MenuItem("'~i~f' Statements", cmIfOptions),
+                                  MenuItem("I~n~dentation", cmIndentationOptions),
+                                  MenuItem("~C~apitalization Rules", cmCapitalizationRules), MenuSeparator(),
+                                  MenuItem("Save St~y~le", cmSaveStyle), MenuItem("~L~oad Style", cmLoadStyle),
+                                  MenuItem("~R~eset to Defaults", cmResetDefaults)}),
+            SubMenu("F~o~rmat", {MenuItem("Re~f~ormat Source", cmReformatSource),
+                                 MenuItem("A~l~ign with other", cmAlignWithOther, kbAltL, "Alt-L"),
+                                 MenuSeparator(), MenuItem("~R~eplace Original File", cmReplaceOriginal)}),
+            SubMenu("~T~raverse", {MenuItem("~D~efinition", cmDefinition, kbAltD, "Alt-D"),
+                                   MenuItem("~R~elaxed", cmRelaxed, kbAltR, "Alt-R"),
+                                   MenuItem("~I~nherited", cmInherited, kbAltI, "Alt-I"),
+                                   MenuItem("~B~acktrack", cmBacktrack, kbAltB, "Alt-B")}),
+            SubMenu("~A~bout(2.2)", {MenuItem("~P~roduct Support", cmProductSupport),
+                                     MenuItem("~C~opyright", cmCopyrightNotice)})});
+}
+
+TStatusLine* PelluxApp::InitStatusLine(TRect r) {
+    r.a.y = r.b.y - 1;
+    return new TStatusLine(r, {{"~Alt-X~:Exit", kbAltX, cmQuit},
+                               {"~Alt-F10~:Toggle 43/50", kbAltF10, cmToggleScreenMode},
+                               {"~F10~:Menu", kbF10, cmMenu},
+                               {"~F1~:Help", kbF1, cmHelp}});
+}
+
+void PelluxApp::Idle() {
+    TApplication::Idle();
+    if (memoryIndicator != nullptr) memoryIndicator->Update();
+    if (backtrackIndicator != nullptr) backtrackIndicator->DrawView();
+}
+
+void PelluxApp::SetCommandHandler(Command command, std::function<void()> handler) {
+    handlers_[command] = std::move(handler);
+}
+
+void PelluxApp::HandleEvent(TEvent& event) {
+    TApplication::HandleEvent(event);
+    if (event.what != evCommand) return;
+    Command c = event.message.command;
+    auto it = handlers_.find(c);
+    if (it != handlers_.end() && it->second) {
+        ClearEvent(event);
+        it->second();
+        return;
+    }
+    switch (c) {
+        case cmToggleScreenMode: SetScreenMode(!DenseMode()); break;
+        case cmOpenSource: OpenSourceDialog("*.PAS"); break;
+        case cmChangeDirectory: ChangeDirectory(); break;
+        case cmTileWindows: Tile(); break;
+        case cmCascadeWindows: Cascade(); break;
+        case cmCopyrightNotice: CopyrightNotice(); break;
+        case cmProductSupport: ProductSupport(); break;
+        case cmLoadStyle: LoadStyle(); break;
+        case cmSaveStyle: SaveStyle(); break;
+        case cmResetDefaults: ResetDefaults(); break;
+        // Carried out by the editor, the formatter, the traversal commands, the settings dialogs
+        // and the help viewer once they register their handlers.
+        case cmSaveFile: case cmCut: case cmCopy: case cmPaste: case cmClear: case cmSelectBlock:
+        case cmGeneralOptions: case cmSpacesOptions: case cmIfOptions: case cmIndentationOptions:
+        case cmCapitalizationRules: case cmReformatSource: case cmAlignWithOther:
+        case cmReplaceOriginal: case cmDefinition: case cmRelaxed: case cmInherited:
+        case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
+            break;
+        default: return;
+    }
+    ClearEvent(event);
+}
+
+void PelluxApp::OpenSourceDialog(const std::string& mask) {
+    std::string name;
+    auto* dialog = new TFileDialog(mask.substr(0, 79), "Open Source File", "~N~ame", fdOpenButton,
+                                   kHistoryOpenFile);
+    ExecuteDialog(dialog, [&](TDialog& d, Command result) {
+        if (result != cmCancel) name = static_cast<TFileDialog&>(d).GetFileName();
+    });
+    if (!name.empty() && openInWindow) openInWindow(name);
+}
+
+std::string PelluxApp::StyleFileDialog(const std::string& title) {
+    std::string saved;
+    bool restore = program.files.currentDirectory(saved) == 0;
+    std::string home = program.workFiles.HomeDirectory();
+    if (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (!home.empty()) program.files.setCurrentDirectory(home);
+    std::string name;
+    auto* dialog = new TFileDialog("*.STY", title, "~N~ame", fdOKButton, kHistoryOpenFile);
+    ExecuteDialog(dialog, [&](TDialog& d, Command result) {
+        if (result != cmCancel) name = static_cast<TFileDialog&>(d).GetFileName();
+    });
+    // The full name is taken before the directory changes back, so a relative choice is not lost.
+    if (restore) program.files.setCurrentDirectory(saved);
+    return name;
+}
+
+void PelluxApp::LoadStyle() {
+    std::string name = StyleFileDialog("Load A Style");
+    if (!name.empty()) program.settings.LoadStyle(name);
+}
+
+void PelluxApp::SaveStyle() {
+    std::string name = StyleFileDialog("Save A Style");
+    if (!name.empty()) program.settings.SaveStyleAsking(name);
+}
+
+void PelluxApp::ResetDefaults() { program.settings.ResetToDefaults(); }
+
+void PelluxApp::ChangeDirectory() { ExecuteDialog(new TChDirDialog(0, kHistoryChangeDirectory)); }
+
+TDialog* MakeProductSupportDialog() {
+    auto* dialog = new TDialog({0, 0, 44, 16}, "Product Support");
+    dialog->options |= ofCentered;
+    dialog->Insert(new TStaticText({2, 2, 42, 13},
+                                   "Pellux is free software, maintained\n"
+                                   "with its source code.\n"
+                                   "\n"
+                                   "Questions, reports of faults and\n"
+                                   "suggestions are welcome through the\n"
+                                   "issue tracker of the project.\n"
+                                   "\n"
+                                   "Please give the version, the command\n"
+                                   "line or menu command used, and a small\n"
+                                   "Pascal file that shows the problem.\n"
+                                   "Thank you for using Pellux."));
+    dialog->Insert(new TButton({31, 13, 41, 15}, "~O~k", cmOK, bfDefault));
+    return dialog;
+}
+
+TDialog* MakeCopyrightDialog() {
+    auto* dialog = new TDialog({0, 0, 40, 15}, "Copyright Notice");
+    dialog->options |= ofCentered;
+    dialog->Insert(new TStaticText({3, 1, 37, 12},
+                                   "\x03Pellux 4.00\n"
+                                   "\x03Pascal source reformatter\n"
+                                   "\n"
+                                   "\x03" "Copyright (c) the Pellux authors\n"
+                                   "\x03" "All rights reserved."));
+    dialog->Insert(new TButton({15, 12, 25, 14}, "O~K~", cmOK, bfDefault));
+    return dialog;
+}
+
+void PelluxApp::ProductSupport() { ExecuteDialog(MakeProductSupportDialog()); }
+
+void PelluxApp::CopyrightNotice() { ExecuteDialog(MakeCopyrightDialog()); }
+
+void PelluxApp::OpenStartupFile(const std::vector<std::string>& arguments) {
+    // The name is used as typed: file names on this system are case-sensitive.
+    if (arguments.empty() || !openInWindow) return;
+    openInWindow(arguments[0]);
+}
+
+// ---- DesktopBoxes ----
+
+Command DesktopBoxes::messageBox(std::string_view text, MessageOptions options) {
+    return MessageBox(program_, text, options);
+}
+
+Command DesktopBoxes::inputBox(std::string_view title, std::string_view label, std::string& text,
+                               int limit) {
+    return InputBox(program_, title, label, text, limit);
+}
+
+int RunDesktopOn(Backend& backend, Program& program, const std::vector<std::string>& arguments) {
+    PelluxApp app(backend, program);
+    DesktopBoxes boxes(app);
+    program.messages.setBoxes(&boxes);
+    app.OpenStartupFile(arguments);
+    app.Run();
+    program.messages.setBoxes(nullptr);
+    return 0;
+}
+
+}  // namespace pellux

@@ -1,0 +1,110 @@
+// The application object of the interactive desktop: the menu bar and the status line of the
+// program, the backtrack and memory indicators, the command dispatcher, the About dialogs, the
+// style commands, and the message and input boxes while the desktop exists.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/messages.h"
+#include "tui/filedialog.h"
+#include "tui/msgbox.h"
+#include "tui/program.h"
+
+namespace pellux {
+
+struct Program;
+
+// Top-right corner of the menu-bar line: "Back " and one "<" per backtrack entry in use.
+class TBacktrackIndicator : public TView {
+public:
+    TBacktrackIndicator(const TRect& bounds, std::function<int()> depth);
+    void Draw() override;
+    // The text for a stack depth: empty for 0, "Back <<<" for 3, at most 13 characters.
+    static std::string TextFor(int depth);
+
+    std::string text;  // what it last drew
+
+private:
+    std::function<int()> depth_;
+};
+
+// Bottom-right of the status line: the free memory, digits grouped by ",".
+class TMemoryIndicator : public TView {
+public:
+    TMemoryIndicator(const TRect& bounds, std::function<std::int64_t()> freeMemory);
+    void Draw() override;
+    // Redraws only when the free memory changed.
+    void Update();
+    // "1,234,567" for 1234567; a figure wider than `width` is given in K or M instead.
+    static std::string TextFor(std::int64_t value, int width);
+
+    std::int64_t value = 0;  // what it last drew
+
+private:
+    std::function<std::int64_t()> freeMemory_;
+};
+
+class PelluxApp : public TApplication {
+public:
+    PelluxApp(Backend& backend, Program& program);
+    ~PelluxApp() override;
+
+    TMenuBar* InitMenuBar(TRect r) override;
+    TStatusLine* InitStatusLine(TRect r) override;
+    void HandleEvent(TEvent& event) override;
+    void Idle() override;
+
+    // Commands that other parts of the program carry out register here; a registered handler
+    // takes the place of the built-in action.
+    void SetCommandHandler(Command command, std::function<void()> handler);
+    // Opens a file in an editor window (installed by the editor); without it Open does nothing.
+    std::function<void(const std::string&)> openInWindow;
+    // The backtrack stack's depth (installed by the traversal commands); 0 without it.
+    std::function<int()> backtrackDepth;
+
+    // Open Source Dialog: the file dialog for Mask; the chosen name to openInWindow.
+    void OpenSourceDialog(const std::string& mask);
+    // The style commands of the Control menu.
+    void LoadStyle();
+    void SaveStyle();
+    void ResetDefaults();
+    void ProductSupport();
+    void CopyrightNotice();
+    void ChangeDirectory();
+    // The start-up file: the first argument opened (upper-cased), then line and column.
+    void OpenStartupFile(const std::vector<std::string>& arguments);
+
+    TBacktrackIndicator* backtrackIndicator = nullptr;
+    TMemoryIndicator* memoryIndicator = nullptr;
+    Program& program;
+
+private:
+    // Runs a file dialog in the home directory; the chosen full name, or empty on Cancel.
+    std::string StyleFileDialog(const std::string& title);
+    std::map<Command, std::function<void()>> handlers_;
+};
+
+// The message and input boxes shown through Messages while the desktop exists.
+class DesktopBoxes : public MessageBoxes {
+public:
+    explicit DesktopBoxes(TProgram& program) : program_(program) {}
+    Command messageBox(std::string_view text, MessageOptions options) override;
+    Command inputBox(std::string_view title, std::string_view label, std::string& text,
+                     int limit) override;
+
+private:
+    TProgram& program_;
+};
+
+TDialog* MakeProductSupportDialog();
+TDialog* MakeCopyrightDialog();
+
+// Runs the desktop on a given backend (RunDesktop uses the terminal); returns the exit status.
+int RunDesktopOn(Backend& backend, Program& program, const std::vector<std::string>& arguments);
+
+}  // namespace pellux

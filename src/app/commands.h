@@ -1,0 +1,49 @@
+// The program's own command codes (beside the framework's standard commands of
+// app/messages.h and tui/objects.h).
+#pragma once
+
+#include "app/messages.h"
+
+namespace pellux {
+
+constexpr Command cmBacktrack = 104;
+constexpr Command cmOpenSource = 1001;
+constexpr Command cmChangeDirectory = 1002;
+constexpr Command cmTileWindows = 1004;
+constexpr Command cmCascadeWindows = 1005;
+constexpr Command cmReformatSource = 1007;
+constexpr Command cmCopyrightNotice = 1008;
+constexpr Command cmCapitalizationRules = 1009;
+constexpr Command cmSpacesOptions = 1012;
+constexpr Command cmOpenManual = 1013;
+constexpr Command cmPrintableManual = 1014;
+constexpr Command cmProductSupport = 1015;
+constexpr Command cmReplaceOriginal = 1017;
+constexpr Command cmGeneralOptions = 1018;
+constexpr Command cmIfOptions = 1019;
+constexpr Command cmIndentationOptions = 1020;
+constexpr Command cmResetDefaults = 1021;
+constexpr Command cmToggleScreenMode = 1022;
+constexpr Command cmSaveStyle = 1023;
+constexpr Command cmLoadStyle = 1024;
+// The "Note:" buttons of the General and Capitalization Rules dialogs.
+constexpr Command cmNoteDictionary = 1051;
+constexpr Command cmNoteDirectives = 1052;
+constexpr Command cmNoteContinuation = 1053;
+constexpr Command cmNotePad = 1054;
+constexpr Command cmNoteKeepBlank = 1055;
+constexpr Command cmNoteBreakLine = 1056;
+constexpr Command cmDefinition = 1057;
+constexpr Command cmInherited = 1058;
+constexpr Command cmRelaxed = 1061;
+constexpr Command cmSaveFile = 1062;
+constexpr Command cmSelectBlock = 1063;
+constexpr Command cmNotePath = 1065;
+constexpr Command cmShowHelp = 1066;
+constexpr Command cmAlignWithOther = 1071;
+
+// History lists of the file dialogs.
+constexpr int kHistoryOpenFile = 100;
+constexpr int kHistoryChangeDirectory = 101;
+
+}  // namespace pellux
