@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/messages.h"
+#include "capitalize/capitalize.h"
 #include "document/document.h"
 #include "engine/abort.h"
 #include "engine/engine.h"
@@ -42,7 +43,8 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Formats `source` with `settings` in Reformat mode.
+// Formats `source` with `settings` in Reformat mode, capitalization included (the dictionary is
+// an empty Pellux.CAP beside the source).
 inline FormatResult FormatText(std::string_view source, const Settings& settings) {
     std::string pattern = ::testing::TempDir() + "pellux_layout_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return FormatResult{"", AbortCode::FileErr, "mkdtemp"};
@@ -57,11 +59,14 @@ inline FormatResult FormatText(std::string_view source, const Settings& settings
     SettingsStore store(dir + "/Pellux.INI", files, messages);
     AbortChannel abort(messages);
     TokenNameTable names;
+    Dictionary dictionary(files, messages, abort);
+    dictionary.SetUpDictionary(dir + "/Pellux.CAP");
+    Capitalizer capitalizer(store, names, dictionary, messages);
     FormatResult result;
     {
         SourceDocument document(messages);
         document.LoadDocument(files, dir + "/SOURCE.PAS");
-        Engine engine(EngineServices{store, abort, names, files});
+        Engine engine(EngineServices{store, abort, names, files, &capitalizer});
         engine.StartRun(document, dir + "/SOURCE.WRK", RunMode::Reformat);
         if (!abort.aborted()) engine.RunAll();
         engine.FinishRun();

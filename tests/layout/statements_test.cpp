@@ -58,9 +58,9 @@ TEST(StatementLayout, ElseAfterSemicolonInACaseBranchBelongsToTheCase) {
 // A condition that starts with "(" does not end at its first ")".
 TEST(StatementLayout, BracketedConditionsAndStatementsStayWhole) {
     VERIFY_FORMAT(Program({"  ", "  repeat", "    i := i - 1;", "    j := j + 1",
-                           "  until (i = 0) or (j > 5);", "  ", "  (p^).x := 1;"}),
+                           "  until (i = 0) or (j > 5);", "  ", "  (q^).x := 1;"}),
                   "program P;\nbegin\n  repeat i := i - 1; j := j + 1 until (i = 0) or (j > 5);\n"
-                  "  (p^).x := 1;\nend.\n",
+                  "  (q^).x := 1;\nend.\n",
                   Defaults());
 }
 
