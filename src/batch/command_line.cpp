@@ -34,9 +34,11 @@ bool IsDashSwitch(std::string_view argument) {
     return true;
 }
 
+// An existing file or directory, or a name (a new file, or a pattern with "*" or "?") in an
+// existing directory other than the root: "/home/me/new.pas" must not turn into the switch
+// letters H, O, M, E, ... (with a B among them it would start a batch run).
 bool IsPlainlyAbsolutePath(const std::string& argument, const PathTests& paths) {
     if (paths.exists && paths.exists(argument)) return true;
-    if (argument.find_first_of("*?") == std::string::npos) return false;
     std::size_t slash = argument.rfind('/');
     if (slash == 0 || slash == std::string::npos) return false;  // the root itself
     return paths.isDirectory && paths.isDirectory(argument.substr(0, slash));

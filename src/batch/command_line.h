@@ -26,9 +26,9 @@ struct PathTests {
 };
 
 // True when `argument` is a switch argument. An argument beginning with "/" is one unless it
-// names an existing file or directory, or holds "*" or "?" and the part before its last "/" is
-// an existing directory other than the root: `/home/me/src/*.pas` is a path, "/B", "/B/S",
-// "/bs" and "/?" are switches.
+// names an existing file or directory, or the part before its last "/" is an existing
+// directory other than the root: `/home/me/src/*.pas` and `/home/me/new.pas` are paths, "/B",
+// "/B/S", "/bs" and "/?" are switches.
 bool IsSwitchArgument(std::string_view argument, const PathTests& paths);
 
 struct CommandLine {

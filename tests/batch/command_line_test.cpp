@@ -99,7 +99,8 @@ TEST(CommandLine, AbsolutePathsAreNotSwitches) {
         {home + "/src/?.PAS", false},
         {home + "/src/a.pas", false},     // an existing file
         {home + "/src", false},           // an existing directory
-        {home + "/src/missing.pas", true},  // neither: the letters count as switches
+        {home + "/src/missing.pas", false},  // a new file in an existing directory
+        {home + "/nowhere/missing.pas", true},  // neither: the letters count as switches
         {"src/*.pas", false},
         {"-b", true},
         {"--help", true},
@@ -130,7 +131,8 @@ TEST(HandleCommandLine, WithoutBatchSwitchLeavesItToTheDesktop) {
     WriteFile(home / "X.PAS", "program x; begin end.\n");
     const std::vector<std::vector<std::string>> cases = {
         {}, {home / "X.PAS"}, {home / "X.PAS", "12", "3"}, {home / "X.PAS", "/S", "/R"},
-        {"X.PAS", "/?"}};
+        {"X.PAS", "/?"},
+        {home / "new-batch.pas"}};  // a new file: its letters are no switches, B or not
     for (const std::vector<std::string>& arguments : cases) {
         std::ostringstream console;
         Program program(console, nullptr, home.path());
