@@ -71,7 +71,6 @@ void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, Line
     capitalizer_ = capitalizer;
     ReadKindClasses();
     length_ = 0;
-    marksUsed_ = kBufferSize + 2;
     ClearLine();
     lastWrittenLine_.clear();
     outputLineCount_ = 0;
@@ -95,6 +94,13 @@ void LineBuilder::FlushOutput() {
 
 void LineBuilder::ReadKindClasses() {
     const DerivedSets& sets = settings_.derived();
+    if (classesRead_ && sets.spaceBefore == classSets_.spaceBefore &&
+        sets.spaceAfter == classSets_.spaceAfter && sets.newlineBefore == classSets_.newlineBefore &&
+        sets.newlineAfter == classSets_.newlineAfter) {
+        return;  // the same sets as last run
+    }
+    classSets_ = sets;
+    classesRead_ = true;
     for (int k = 0; k < kClassTableSize; ++k) {
         std::uint8_t c = 0;
         if (sets.spaceBefore.contains(k)) c |= kSpaceBefore;
@@ -126,19 +132,17 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         if (!Writing()) return;
     }
     const int pos = length_;
-    tokenStart_[pos] = 1;
+    tokenStart_[pos] = epoch_;
     const std::uint8_t classes = KindClasses(kind);
     if (classes & kTarget) {
         // The mark falls where the next token will start, after the blank spacing will add.
         const int mark = (classes & kSpaceAfter) ? pos + size + 1 : pos + size;
-        wrapMark_[mark] = kContinuationTarget;
-        marksUsed_ = std::max(marksUsed_, mark + 1);
+        SetWrapMark(mark, kContinuationTarget);
         firstTarget_ = std::min(firstTarget_, mark);
     }
     std::memcpy(buffer_ + pos, text.data(), text.size());
     length_ += size;
     buffer_[length_] = '\0';
-    marksUsed_ = std::max(marksUsed_, length_ + 1);
 }
 
 // Append Text(" ", 2) without the general path: a blank is the most frequent text.
@@ -148,25 +152,23 @@ void LineBuilder::AppendBlank() {
         AppendText(" ", kUnknown);
         return;
     }
-    tokenStart_[length_] = 1;
+    tokenStart_[length_] = epoch_;
     buffer_[length_++] = ' ';
     buffer_[length_] = '\0';
-    marksUsed_ = std::max(marksUsed_, length_ + 1);
 }
 
 void LineBuilder::MarkAndOrBreak() {
     if (!Writing()) return;
-    if (wrapMark_[length_] == kContinuationTarget) RecomputeFirstTarget(length_);
-    wrapMark_[length_] = kAndOrBreak;
-    marksUsed_ = std::max(marksUsed_, length_ + 1);
+    if (WrapMark(length_) == kContinuationTarget) RecomputeFirstTarget(length_);
+    SetWrapMark(length_, kAndOrBreak);
 }
 
 // An and/or mark replaced the first continuation target: look for the next one.
 void LineBuilder::RecomputeFirstTarget(int replaced) {
     if (firstTarget_ != replaced) return;
     firstTarget_ = kNoTarget;
-    for (int i = replaced + 1; i < marksUsed_; ++i) {
-        if (wrapMark_[i] == kContinuationTarget) {
+    for (int i = replaced + 1; i <= kBufferSize; ++i) {
+        if (WrapMark(i) == kContinuationTarget) {
             firstTarget_ = i;
             return;
         }
@@ -181,10 +183,10 @@ int LineBuilder::ContinuationIndent(int level) const {
     const int limit = LineWidth() - o.minimumLineLength - level * o.indentSpaces;
     if (limit < 1) return result;
     const int first = std::max(firstTarget_, 1);
-    if (first <= limit && first < length_ && wrapMark_[first] == kContinuationTarget) return first;
+    if (first <= limit && first < length_ && WrapMark(first) == kContinuationTarget) return first;
     if (firstTarget_ == 0) {  // a target at position 0 is never used: look past it
         for (int i = 1; i <= limit && i < length_; ++i) {
-            if (wrapMark_[i] == kContinuationTarget) return i;
+            if (WrapMark(i) == kContinuationTarget) return i;
         }
     }
     return result;
@@ -195,19 +197,19 @@ int LineBuilder::ContinuationIndent(int level) const {
 int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
     // Before the first "and" / "or" inside the room.
     for (int j = start + 1; j < e; ++j) {
-        if (wrapMark_[j] == kAndOrBreak) return j;
+        if (WrapMark(j) == kAndOrBreak) return j;
     }
     // Right after the last "," or ";".
     for (int p = e - 1; p > start; --p) {
-        if (tokenStart_[p] && (buffer_[p] == ',' || buffer_[p] == ';')) return p + 1;
+        if (TokenStart(p) && (buffer_[p] == ',' || buffer_[p] == ';')) return p + 1;
     }
     // Before the last token that may start a line.
     for (int p = e; p > start; --p) {
-        if (tokenStart_[p] && !BadLineStart(buffer_[p]) && !BadCutAfter(buffer_[p - 1])) return p;
+        if (TokenStart(p) && !BadLineStart(buffer_[p]) && !BadCutAfter(buffer_[p - 1])) return p;
     }
     // A text wider than the room: whole, at the left margin.
     for (int p = start + 1; p < n; ++p) {
-        if (tokenStart_[p]) return p;
+        if (TokenStart(p)) return p;
     }
     last = true;
     return n;
@@ -260,7 +262,7 @@ void LineBuilder::FlushLine(int level) {
         room = lineWidth - indent;
     }
     if (o.blankLineAfterWrap && wrapped) {
-        lastWrittenLine_.assign(" ");
+        lastWrittenLine_.assign(1, ' ');
         out_.push_back(' ');
         EndOutputLine();
         if (abort_.aborted()) return;
@@ -295,13 +297,14 @@ void LineBuilder::EndOutputLine() {
     if (out_.size() >= kOutputChunk) FlushOutput();
 }
 
+// The marks of a line carry its number, so clearing them is starting a new number; only when
+// the numbers run out are the arrays wiped.
 void LineBuilder::ClearLine() {
-    const int used = std::min(marksUsed_, kBufferSize + 2);
-    if (used > 0) {
-        std::memset(tokenStart_, 0, static_cast<std::size_t>(used));
-        std::memset(wrapMark_, 0, static_cast<std::size_t>(used));
+    if (++epoch_ >= kMaxEpoch) {
+        std::memset(tokenStart_, 0, sizeof tokenStart_);
+        std::memset(wrapMark_, 0, sizeof wrapMark_);
+        epoch_ = 1;
     }
-    marksUsed_ = 0;
     firstTarget_ = kNoTarget;
     length_ = 0;
     buffer_[0] = '\0';

@@ -22,6 +22,7 @@
 #include "document/document.h"
 #include "engine/abort.h"
 #include "engine/engine.h"
+#include "options/settings.h"
 #include "platform/platform.h"
 
 namespace pellux {
@@ -158,8 +159,8 @@ public:
 
     std::string_view buffer() const { return std::string_view(buffer_, length_); }
     int length() const { return length_; }
-    bool tokenStartAt(int position) const { return tokenStart_[position] != 0; }
-    std::uint8_t wrapMarkAt(int position) const { return wrapMark_[position]; }
+    bool tokenStartAt(int position) const { return TokenStart(position); }
+    std::uint8_t wrapMarkAt(int position) const { return WrapMark(position); }
     const std::string& lastWrittenLine() const { return lastWrittenLine_; }
     int outputLineCount() const { return outputLineCount_; }
 
@@ -188,12 +189,22 @@ private:
     std::string lineEnd_ = "\n";
 
     char buffer_[kBufferSize + 1] = {};
-    std::uint8_t tokenStart_[kBufferSize + 2] = {};
-    std::uint8_t wrapMark_[kBufferSize + 2] = {};
+    // Token Start Marks and Wrap Marks hold the number of the line they belong to (epoch_), so
+    // Clear Line needs no wiping: a mark of an older line reads as none.
+    static constexpr std::uint32_t kMaxEpoch = 1u << 29;
+    bool TokenStart(int p) const { return tokenStart_[p] == epoch_; }
+    std::uint8_t WrapMark(int p) const {
+        return (wrapMark_[p] >> 2) == epoch_ ? static_cast<std::uint8_t>(wrapMark_[p] & 3) : 0;
+    }
+    void SetWrapMark(int p, std::uint8_t mark) { wrapMark_[p] = (epoch_ << 2) | mark; }
+    std::uint32_t tokenStart_[kBufferSize + 2] = {};
+    std::uint32_t wrapMark_[kBufferSize + 2] = {};
+    std::uint32_t epoch_ = 1;
     int length_ = 0;
-    int marksUsed_ = 0;  // marks are set below this position only; ClearLine resets that much
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
+    DerivedSets classSets_;  // the sets kindClasses_ was built from
+    bool classesRead_ = false;
 
     std::string lastWrittenLine_;
     int outputLineCount_ = 0;
