@@ -26,6 +26,19 @@ void AppendFolded(std::string& out, std::string_view text) {
     }
 }
 
+// "^x" and "^X" are the same control character (and "p = ^x" in a type may be read either as
+// a pointer type or as that character): letters after a "^" outside quotes compare without case.
+void FoldControlCharacters(std::string& literal) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if (literal[i] == '\'') quoted = !quoted;
+        else if (!quoted && literal[i] == '^' && i + 1 < literal.size()) {
+            literal[i + 1] = UpperChar(literal[i + 1]);
+            ++i;
+        }
+    }
+}
+
 std::string FoldedComment(const Comment& comment) {
     std::string out;
     for (const std::string& line : comment.lines) {
@@ -88,6 +101,7 @@ private:
         } else {
             item.text = text;
             if (IsWordKind(kind)) UpperCase(item.text);
+            if (kind == kStrLit) FoldControlCharacters(item.text);
         }
         return true;
     }
