@@ -140,7 +140,7 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         SetWrapMark(mark, kContinuationTarget);
         firstTarget_ = std::min(firstTarget_, mark);
     }
-    std::memcpy(buffer_ + pos, text.data(), text.size());
+    if (size > 0) std::memcpy(buffer_ + pos, text.data(), text.size());
     length_ += size;
     buffer_[length_] = '\0';
 }
