@@ -9,9 +9,20 @@
 #include "engine/line_builder.h"
 #include "options/settings.h"
 #include "scanner/scanner.h"
-#include "text/text.h"
 
 namespace pellux {
+
+namespace {
+
+// Only blanks, or nothing: checked without building a trimmed copy.
+bool IsBlankText(std::string_view text) {
+    for (char c : text) {
+        if (c != ' ') return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void Parser::Reset() {
     depth_ = 0;
@@ -196,7 +207,7 @@ void Parser::ExpectNot(const TokenSet& forbidden) {
 void Parser::BlankLinesFor(TokenKind kind, Side side) {
     if (Mode() != RunMode::Reformat) return;
     if (state_.services.settings.working().keepBlankLines) return;
-    if (Trim(Lines().lastWrittenLine()).empty()) return;
+    if (IsBlankText(Lines().lastWrittenLine())) return;
     if ((inInterface || inDeclarationList) && kSubprogramWords.contains(kind)) return;
     const DerivedSets& sets = state_.services.settings.derived();
     const TokenSet& set = side == Side::before ? sets.blankLineBefore : sets.blankLineAfter;

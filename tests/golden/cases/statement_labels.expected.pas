@@ -15,7 +15,7 @@ begin
   i := i + 1;
   if i < 5
     then
-      goto 10;
+      GOTO 10;
   begin
     
   20:
@@ -23,7 +23,7 @@ begin
     i := i - 1;
     if i > 0
       then
-        goto 20
+        GOTO 20
   end;
   
 Done:
