@@ -86,6 +86,9 @@ public:
     TPoint cursor() const { return cursor_; }
     bool cursorVisible() const { return cursorVisible_; }
     int flushCount() const { return flushes_; }
+    // Every flushed screen as text (rows joined by '\n'), when keepFrames is set.
+    bool keepFrames = false;
+    std::vector<std::string> frames;
 
 private:
     TScreenBuffer screen_;

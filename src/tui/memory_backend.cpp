@@ -22,6 +22,7 @@ void MemoryBackend::flush(const TScreenBuffer& screen, TPoint cursor, bool curso
     cursor_ = cursor;
     cursorVisible_ = cursorVisible;
     ++flushes_;
+    if (keepFrames) frames.push_back(text({0, 0, screen_.width(), screen_.height()}));
 }
 
 bool MemoryBackend::getEvent(TEvent& event, int timeoutMs) {
