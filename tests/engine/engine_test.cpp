@@ -168,6 +168,53 @@ TEST_F(EngineRunTest, ScanRunWritesNothing) {
     EXPECT_EQ(engine.state().lines.outputLineCount(), 0);
 }
 
+TEST_F(EngineRunTest, ExcludeRegionIsCopiedExactlyWithItsEmptyLines) {
+    Document({"program P;", "begin", "{+e}", "  not  Pascal !", "", "    at all", "{-e}", "x:=1",
+              "end."});
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::No);
+    const std::string region = Lines({"{+e}", "  not  Pascal !", "", "    at all", "{-e}"});
+    EXPECT_NE(r.output.find(region), std::string::npos) << r.output;
+}
+
+TEST_F(EngineRunTest, MultiLineCommentKeepsItsEmptyLine) {
+    Document({"program P;", "begin", "  x := 1; { one", "", "  two }", "end."});
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::No);
+    EXPECT_NE(r.output.find(Lines({"{ one", "", "  two }"})), std::string::npos) << r.output;
+}
+
+// Records what a Scan run reports.
+struct Recorder : SymbolRecorder {
+    void CreateLineLevels(SourceDocument&, int lineCount) override { levels.assign(lineCount, 0); }
+    void SetLineLevel(int line, std::uint8_t level) override {
+        if (line >= 0 && line < static_cast<int>(levels.size())) levels[line] = level;
+    }
+    void AddSymbol(const Token& token, int kind, std::int16_t, std::int16_t) override {
+        names.push_back(token.text + ":" + std::to_string(kind));
+    }
+    int SymbolCount() const override { return static_cast<int>(names.size()); }
+    void CloseScope(int, std::int16_t, std::int16_t) override {}
+    void AddUsedUnit(std::string_view) override {}
+    std::vector<int> levels;
+    std::vector<std::string> names;
+};
+
+TEST_F(EngineRunTest, ScanRunReportsToTheRecorder) {
+    Document({"program P;", "procedure Q;", "var a: Integer;", "begin", "end;", "begin", "end."});
+    Recorder recorder;
+    Engine engine(EngineServices{world.store, world.abort, world.names, world.files});
+    engine.setSymbolRecorder(&recorder);
+    engine.StartRun(document, "who_cares", RunMode::Scan);
+    EXPECT_EQ(engine.RunAll(), AbortCode::No);
+    engine.FinishRun();
+    const std::vector<std::string> names = {"Q:51", "a:65"};
+    EXPECT_EQ(recorder.names, names);
+    ASSERT_EQ(recorder.levels.size(), 7u);
+    EXPECT_EQ(recorder.levels[0], 0);
+    EXPECT_EQ(recorder.levels[2], 1);  // inside Q
+}
+
 TEST_F(EngineRunTest, RunsFollowEachOther) {
     Document({"program P;", "begin", "  x := !", "end."});
     EXPECT_EQ(Run().code, AbortCode::UnknownToken);
