@@ -386,9 +386,14 @@ TokenKind Scanner::ScanComment(bool paren) {
             break;
         }
         comment->lines.emplace_back(start <= length ? lineText_.substr(start - 1) : std::string_view());
+        const int lastLine = lineIndex_;
         NextLine();
         if (endOfFile_) {
+            // Still open at the end of the text: the comment ends with the last line, and so does
+            // the token; the scanner stays at end of file.
             comment->aloneAfter = true;
+            SetLineIndex(lastLine);
+            column_ = length + 1;
             break;
         }
         start = 1;

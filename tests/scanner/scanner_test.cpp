@@ -143,9 +143,9 @@ TEST(Scanner, Comments) {
 
 TEST(Scanner, OpenCommentEndsAtEndOfText) {
     RunCases({
-        {{"x { never closed", "more"}, "id:x@0.2 bc[{ never closed|more]A@2.1"},
-        {{"(* open", ""}, "pc[(* open|]BA@2.1"},
-        {{"x (*"}, "id:x@0.2 pc[(*]A@1.1"},
+        {{"x { never closed", "more"}, "id:x@0.2 bc[{ never closed|more]A@1.5"},
+        {{"(* open", ""}, "pc[(* open|]BA@1.1"},
+        {{"x (*"}, "id:x@0.2 pc[(*]A@0.5"},
     });
     // And the window keeps delivering end of file.
     Harness h({"{ open"});
@@ -153,7 +153,7 @@ TEST(Scanner, OpenCommentEndsAtEndOfText) {
     for (int i = 0; i < 5; ++i) h.scanner.Advance();
     EXPECT_EQ(h.scanner.current().kind, kEndFile);
     EXPECT_EQ(h.scanner.PeekKind(), kEndFile);
-    EXPECT_EQ(h.scanner.lineIndex(), 1);
+    EXPECT_TRUE(h.scanner.endOfFile());
 }
 
 TEST(Scanner, UnarySignsByContext) {
@@ -410,6 +410,127 @@ TEST(Scanner, ExcludeRegionAsTheParserCopiesIt) {
     h.scanner.Advance();
     EXPECT_EQ(Show(h.scanner.current()), "id:c@4.4");
     EXPECT_EQ(h.abort.code(), AbortCode::No);
+}
+
+}  // namespace
+}  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST(Scanner, MoreLiteralEdges) {
+    RunCases({
+        {{"x := 'a'^"}, "id:x@0.2 :=@0.5 str:'a'^@0.10"},
+        {{"#"}, "str:#@0.2"},
+        {{"'a'#"}, "str:'a'#@0.5"},
+        {{"1e"}, "num:1e@0.3"},
+        {{"1e-"}, "num:1e-@0.4"},
+        {{"1."}, "num:1.@0.3"},
+    });
+}
+
+TEST(Scanner, RepositionToAJoinedElseIfDoesNotReadTheIfAgain) {
+    ScannerOptions join;
+    join.joinElseIf = true;
+    Harness h({"else if a then"}, join);
+    h.scanner.StartScan(h.lines);
+    h.scanner.Advance();
+    const Token elseIf = h.scanner.current();
+    ASSERT_EQ(elseIf.kind, kElseIf);
+    h.scanner.Advance();
+    h.scanner.Reposition(elseIf);
+    h.scanner.Advance();  // the stale lookahead ("then")
+    h.scanner.Advance();  // scanning resumed after the "if"
+    EXPECT_EQ(Show(h.scanner.current()), "id:a@0.10");
+}
+
+TEST(Scanner, PeekKindKeepsParenDepth) {
+    Harness h({"f( {c}", "x)"});
+    h.scanner.StartScan(h.lines);
+    h.scanner.Advance();  // f
+    h.scanner.Advance();  // (
+    ASSERT_EQ(h.scanner.parenDepth(), 1);
+    EXPECT_EQ(h.scanner.PeekKind(), kIdentifier);
+    EXPECT_EQ(h.scanner.parenDepth(), 1);
+    h.scanner.Advance();  // the comment
+    EXPECT_EQ(h.scanner.current().kind, kBComment);
+    h.scanner.Advance();
+    EXPECT_EQ(Show(h.scanner.current()), "id:x@1.2");
+    h.scanner.Advance();
+    EXPECT_EQ(h.scanner.current().parenDepth, 0);
+}
+
+TEST(Scanner, ProgressReachesEveryLineAndTheEnd) {
+    Harness h({"a", "", "b"});
+    std::vector<int> lines;
+    h.scanner.SetProgressHook([&](int line) { lines.push_back(line); });
+    h.Tokens();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), 0);
+    EXPECT_EQ(lines.back(), 3);
+}
+
+// Random text from the characters that open and close things: whatever it holds, the scan ends,
+// stays inside the text, and its tokens spell every non-blank character in order.
+TEST(Scanner, RandomTextAlwaysEndsAndLosesNothing) {
+    const std::string alphabet = "{}(*)'#^$.e0a_ \t/;:<>=+-!\xe9";
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> lines(1 + next() % 6);
+        for (std::string& l : lines) {
+            const int n = next() % 14;
+            for (int i = 0; i < n; ++i) l += alphabet[next() % alphabet.size()];
+        }
+        for (int variant = 0; variant < 4; ++variant) {
+            ScannerOptions o;
+            o.keepTabCharacters = variant & 1;
+            o.joinElseIf = true;
+            const RunMode mode = variant & 2 ? RunMode::Scan : RunMode::Reformat;
+            Harness h(lines, o, mode);
+            h.scanner.setRawSkip(true);
+            h.scanner.StartScan(h.lines);
+            std::string spelled, source;
+            int steps = 0;
+            while (steps++ < 1000) {
+                if (next() % 5 == 0) h.scanner.PeekKind();
+                h.scanner.Advance();
+                const Token& t = h.scanner.current();
+                if (t.kind == kEndFile) break;
+                ASSERT_GE(t.line, 0);
+                ASSERT_LT(t.line, static_cast<int>(lines.size()));
+                ASSERT_GE(t.column, 1);
+                ASSERT_LE(t.column, static_cast<int>(lines[t.line].size()) + 1);
+                std::string piece;
+                if (t.comment)
+                    for (const std::string& l : t.comment->lines) piece += l;
+                else if (!t.text.empty())
+                    piece = t.text;
+                else if (t.kind == kUnknown)
+                    piece = lines[t.line].substr(t.column - 2, 1);
+                else
+                    piece = std::string(InitialKindName(t.kind));
+                for (char c : piece)
+                    if (c != ' ' && c != '\t') spelled += c;
+            }
+            ASSERT_LT(steps, 1000) << "no end";
+            if (mode == RunMode::Scan) continue;  // comments are not delivered
+            for (const std::string& l : lines)
+                for (char c : l)
+                    if (c != ' ' && c != '\t') source += c;
+            // joined "else if" spells itself with its blank, and words come out in lower case
+            std::string lowered;
+            for (char c : source) lowered += char(std::tolower(static_cast<unsigned char>(c)));
+            std::string spelledLower;
+            for (char c : spelled) spelledLower += char(std::tolower(static_cast<unsigned char>(c)));
+            std::string all;
+            for (const std::string& l : lines) all += l + "\\n";
+            EXPECT_EQ(spelledLower, lowered) << "input: " << all;
+        }
+    }
 }
 
 }  // namespace
