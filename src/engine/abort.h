@@ -47,6 +47,14 @@ public:
     // "{$if" / "(*$if" in this run. Code 0 resets without a report.
     void SetAbort(AbortCode code, std::string_view message);
 
+    // SetAbort reporting line `lineIndex` (0-based) instead of the scanner's, for a check made
+    // outside a run that knows where the fault is.
+    void SetAbortAt(int lineIndex, AbortCode code, std::string_view message) {
+        lineOverride_ = lineIndex;
+        SetAbort(code, message);
+        lineOverride_ = -1;
+    }
+
     // If `errorNumber` is not 0 (the operating system's error of the last file operation):
     // SetAbort(FileErr, operation + " -- IOResult = " + number) and true; otherwise false.
     bool CheckIO(std::string_view operation, int errorNumber);
@@ -64,7 +72,9 @@ public:
     // installed (the engine installs its scanner's), reports ask it instead, so the line is the
     // one the scanner stands on when the abort happens.
     void setReportLine(int lineIndex) { reportLine_ = lineIndex; }
-    int reportLine() const { return lineSource_ ? lineSource_() : reportLine_; }
+    int reportLine() const {
+        return lineOverride_ >= 0 ? lineOverride_ : lineSource_ ? lineSource_() : reportLine_;
+    }
     void setLineSource(std::function<int()> source) { lineSource_ = std::move(source); }
     void setConditionalCompilationSeen(bool seen) { conditionalSeen_ = seen; }
     bool conditionalCompilationSeen() const { return conditionalSeen_; }
@@ -86,6 +96,7 @@ private:
     std::string reportFileName_;
     int reportLine_ = -1;
     std::function<int()> lineSource_;
+    int lineOverride_ = -1;
     bool conditionalSeen_ = false;
 };
 

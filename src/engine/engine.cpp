@@ -29,21 +29,6 @@ Engine::State::State(EngineServices& services)
     });
 }
 
-void Engine::State::EmitToken() {
-    if (mode != RunMode::Reformat || services.abort.aborted() || scanner.emitted()) return;
-    scanner.setEmitted(true);
-    Token& token = scanner.current();
-    EmitItem item;
-    item.kind = token.kind;
-    item.text = &token.text;
-    if (token.comment) {
-        item.commentLines = token.comment->lines;
-        item.aloneBefore = token.comment->aloneBefore;
-        item.aloneAfter = token.comment->aloneAfter;
-    }
-    lines.EmitToken(item, scanner.lookahead().kind, scanner.parenDepth());
-}
-
 Engine::Engine(EngineServices services)
     : services_(services), state_(std::make_unique<State>(services_)) {
     // Abort reports name the line the scanner stands on.

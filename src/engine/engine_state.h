@@ -37,7 +37,20 @@ struct Engine::State final : LayoutContext {
 
     // Emit Token for the token window's current token: once per token (the emitted flag), only
     // in Reformat runs without an abort.
-    void EmitToken();
+    void EmitToken() {
+        if (mode != RunMode::Reformat || services.abort.aborted() || scanner.emitted()) return;
+        scanner.setEmitted(true);
+        Token& token = scanner.current();
+        EmitItem item;
+        item.kind = token.kind;
+        item.text = &token.text;
+        if (token.comment) {
+            item.commentLines = token.comment->lines;
+            item.aloneBefore = token.comment->aloneBefore;
+            item.aloneAfter = token.comment->aloneAfter;
+        }
+        lines.EmitToken(item, scanner.lookahead().kind, scanner.parenDepth());
+    }
 
     // LayoutContext: what the line builder reads of the parser and the scanner.
     bool InDeclarationList() const override { return parser.inDeclarationList; }

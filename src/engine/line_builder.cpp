@@ -1,6 +1,7 @@
 #include "engine/line_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "capitalize/capitalize.h"
@@ -50,6 +51,30 @@ constexpr std::uint8_t kNewlineBefore = 4;
 constexpr std::uint8_t kNewlineAfter = 8;
 constexpr std::uint8_t kWordLike = 16;
 constexpr std::uint8_t kTarget = 32;
+
+// What Emit Token writes for a kind.
+enum class EmitAction : std::uint8_t { nothing, identifier, text, comment, andOr, name, directive };
+
+constexpr EmitAction ActionFor(int k) {
+    if (k == kIdentifier) return EmitAction::identifier;
+    if (k == kBlankToken || k == kStrLit || k == kNumLit) return EmitAction::text;
+    if (k == kPComment || k == kBComment) return EmitAction::comment;
+    if (k == kAnd || k == kOr) return EmitAction::andOr;
+    if ((k >= 6 && k <= 10) || (k >= 16 && k <= 68) || (k >= 83 && k <= 109)) return EmitAction::name;
+    if (k >= 69 && k <= 82) return EmitAction::directive;
+    return EmitAction::nothing;  // 0, 2, 13, 14, 15
+}
+
+constexpr std::array<EmitAction, 256> MakeActions() {
+    std::array<EmitAction, 256> actions{};
+    for (int k = 0; k < 256; ++k) actions[static_cast<std::size_t>(k)] = ActionFor(k);
+    return actions;
+}
+constexpr std::array<EmitAction, 256> kActions = MakeActions();
+
+EmitAction ActionOf(int kind) {
+    return kind >= 0 && kind < 256 ? kActions[static_cast<std::size_t>(kind)] : EmitAction::nothing;
+}
 
 }  // namespace
 
@@ -222,7 +247,6 @@ void LineBuilder::FlushLine(int level) {
     const int lineWidth = LineWidth();
     bool wrapped = false;
     bool last = false;
-    const int k = ContinuationIndent(level);
     int indent = level * o.indentSpaces;
     int room = lineWidth - indent;
     int start = 0;
@@ -238,6 +262,18 @@ void LineBuilder::FlushLine(int level) {
         ClearLine();
         return;
     }
+    if (n <= room && room >= o.minimumLineLength) {  // the usual case: the line fits
+        const std::string_view piece(buffer_, static_cast<std::size_t>(n));
+        lastWrittenLine_.assign(piece);
+        WritePiece(piece, indent, trimNextLine);
+        if (abort_.aborted()) return;
+        trimNextLine = true;
+        ClearLine();
+        return;
+    }
+    // The continuation indent depends on the marks of the whole line, so it is found before the
+    // first piece is written (the marks do not change while the line is written).
+    const int k = ContinuationIndent(level);
     while (!last) {
         if (room < o.minimumLineLength) {
             room = o.minimumLineLength;
@@ -333,21 +369,32 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     if (!Writing()) return;
     const int k = item.kind;
     const Settings& o = settings_.working();
-    if (k == kAnd || k == kOr) MarkAndOrBreak();
-    if (k == kIdentifier) {
-        if (item.text != nullptr) {
-            if (capitalizer_ != nullptr) capitalizer_->RecaseIdentifier(*item.text);
-            AppendText(*item.text, kIdentifier);
-        }
-    } else if (k == kBlankToken || k == kStrLit || k == kNumLit) {
-        if (item.text != nullptr) AppendText(*item.text, kStrLit);
-    } else if (k == kPComment || k == kBComment) {
-        WriteComment(item.commentLines, item.aloneBefore, item.aloneAfter);
-    } else if ((k >= 6 && k <= 10) || (k >= 16 && k <= 68) || (k >= 83 && k <= 109)) {
-        AppendText(tokenNames_.KindName(k), k);
-    } else if (k >= 69 && k <= 82) {
-        if (!o.reserveDirectives && capitalizer_ != nullptr) capitalizer_->RecaseDirective(k);
-        AppendText(tokenNames_.KindName(k), k);
+    switch (ActionOf(k)) {
+        case EmitAction::identifier:
+            if (item.text != nullptr) {
+                if (capitalizer_ != nullptr) capitalizer_->RecaseIdentifier(*item.text);
+                AppendText(*item.text, kIdentifier);
+            }
+            break;
+        case EmitAction::text:
+            if (item.text != nullptr) AppendText(*item.text, kStrLit);
+            break;
+        case EmitAction::comment:
+            WriteComment(item.commentLines, item.aloneBefore, item.aloneAfter);
+            break;
+        case EmitAction::andOr:
+            MarkAndOrBreak();
+            AppendText(tokenNames_.KindName(k), k);
+            break;
+        case EmitAction::name:
+            AppendText(tokenNames_.KindName(k), k);
+            break;
+        case EmitAction::directive:
+            if (!o.reserveDirectives && capitalizer_ != nullptr) capitalizer_->RecaseDirective(k);
+            AppendText(tokenNames_.KindName(k), k);
+            break;
+        case EmitAction::nothing:
+            break;
     }
     if (!Writing()) return;
 
