@@ -9,6 +9,7 @@
 #include "capitalize/capitalize.h"
 #include "document/document.h"
 #include "engine/engine.h"
+#include "engine/same_tokens.h"
 #include "options/settings.h"
 
 namespace pellux {
@@ -189,7 +190,25 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
     if (s_.abort.aborted()) return false;
     // The conditional-compilation note explains parse failures, not a failed copy.
     s_.abort.setConditionalCompilationSeen(false);
+    if (!ScratchHoldsSameProgram(document, scratchName)) return false;
     return ReplaceSource(sourceName);
+}
+
+// The safety net: the scratch text is scanned again and must hold the source's tokens, or the
+// source is not replaced and the run stops with an abort report naming both lines.
+bool BatchDriver::ScratchHoldsSameProgram(const SourceDocument& document,
+                                          const std::string& scratchName) {
+    std::string scratch;
+    if (s_.abort.CheckIO("Read " + scratchName, s_.files.readWholeFile(scratchName, scratch)))
+        return false;
+    const TokenComparison check =
+        CompareTokenSequences(document.lines(), SplitTextLines(scratch), s_.settings.working());
+    if (check.same) return true;
+    s_.abort.SetAbortAt(check.sourceLine - 1, AbortCode::ParseFailure,
+                      "reformatted text differs at output line " +
+                          std::to_string(check.outputLine) + " (" + check.detail +
+                          "), source not replaced");
+    return false;
 }
 
 void BatchDriver::Refuse(const std::vector<std::string>& reasons) {

@@ -23,6 +23,7 @@ class Dictionary;
 class Progress;
 class Engine;
 struct LoadReport;
+class SourceDocument;
 
 // Pellux.LOG while a batch run has it open; abort reports arrive here through the abort
 // channel. Owned by the program, so that the exit handler can still write its line after a
@@ -85,6 +86,7 @@ private:
     std::vector<std::string> RefusalReasons(const std::string& sourceName, const LoadReport& load);
     // Log and screen lines for a file left unchanged; the run will end with status 1.
     void Refuse(const std::vector<std::string>& reasons);
+    bool ScratchHoldsSameProgram(const SourceDocument& document, const std::string& scratchName);
     bool ReplaceSource(const std::string& sourceName);
     void ShowErrorFrame();
     void ScreenLine(std::string_view line);    // always

@@ -1,0 +1,112 @@
+// Reformats the whole visible corpus in one process and prints input MB per second: the engine
+// alone (documents already in memory, output to a scratch file), and a batch run as a whole
+// (load, protect test, engine, token check, backup and replace, over a copy of the corpus).
+//
+//   bench_corpus [CORPUS_DIR] [ROUNDS]
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "batch/batch.h"
+#include "batch/command_line.h"
+#include "document/document.h"
+
+namespace fs = std::filesystem;
+using namespace pellux;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::vector<fs::path> CorpusFiles(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".pp" || ext == ".pas") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path corpus = argc > 1 ? fs::path(argv[1]) : fs::path("../shared/corpus/visible");
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::vector<fs::path> files = CorpusFiles(corpus);
+    if (files.empty()) {
+        std::cerr << "no corpus files in " << corpus << "\n";
+        return 2;
+    }
+    const fs::path work = fs::temp_directory_path() / ("pellux-bench-" + std::to_string(getpid()));
+    fs::create_directories(work / "home");
+
+    std::ostringstream console;
+    Program program(console, nullptr, (work / "home").string());
+    program.messages.setInteractive(false);
+
+    // The engine alone.
+    std::vector<std::unique_ptr<SourceDocument>> docs;
+    std::uintmax_t bytes = 0;
+    for (const auto& f : files) {
+        auto doc = std::make_unique<SourceDocument>(program.messages, 200, 100);
+        if (doc->LoadDocument(program.files, f.string()) != 0) continue;
+        bytes += fs::file_size(f);
+        docs.push_back(std::move(doc));
+    }
+    const std::string out = (work / "out.tmp").string();
+    int aborted = 0;
+    const auto engineStart = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r) {
+        for (auto& doc : docs) {
+            program.engine.StartRun(*doc, out, RunMode::Reformat);
+            if (!program.abort.aborted()) program.engine.RunAll();
+            program.engine.FinishRun();
+            if (r == 0 && program.abort.aborted()) ++aborted;
+        }
+    }
+    const double engineSeconds = Seconds(engineStart);
+    const double mb = static_cast<double>(bytes) / 1e6;
+    std::cout << "corpus: " << docs.size() << " files, " << mb << " MB, " << aborted
+              << " abort\n";
+    std::cout << "engine alone: " << (mb * rounds / engineSeconds) << " MB/s (" << rounds
+              << " rounds, " << engineSeconds << " s)\n";
+
+    // A batch run as a whole, over a fresh copy each round. Files that abort end a batch run,
+    // so each file is its own specification and the run goes on through the whole list.
+    double batchSeconds = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const fs::path copy = work / ("copy" + std::to_string(r));
+        fs::create_directories(copy);
+        std::vector<std::string> specs;
+        for (const auto& f : files) {
+            fs::copy_file(f, copy / f.filename());
+            specs.push_back((copy / f.filename()).string());
+        }
+        for (const auto& inc : fs::directory_iterator(corpus))
+            if (inc.path().extension() == ".inc") fs::copy_file(inc.path(), copy / inc.path().filename());
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& spec : specs) {
+            CommandLine cl;
+            cl.switchLetters = "BSR";
+            cl.fileSpecifications = {spec};
+            BatchDriver driver(program.batchServices());
+            driver.Run(cl);
+        }
+        batchSeconds += Seconds(start);
+        fs::remove_all(copy);
+    }
+    std::cout << "batch run: " << (mb * rounds / batchSeconds) << " MB/s (" << rounds
+              << " rounds, " << batchSeconds / rounds << " s a round)\n";
+    fs::remove_all(work);
+    return 0;
+}
