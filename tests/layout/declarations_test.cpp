@@ -101,6 +101,16 @@ TEST(DeclarationLayout, InterfacePartPaddedHeadings) {
                   s);
 }
 
+// Each exported entry, with its index or name clause, is a line of its own; directive words
+// serve as names.
+TEST(DeclarationLayout, ExportsEntriesOnLinesOfTheirOwn) {
+    VERIFY_FORMAT(Lines({"program P;", "", "exports", "  Alpha index 1,", "  Beta name 'B';", "",
+                         "var", "  index: Integer;", "", kBreak, "begin", "end."}),
+                  "program P;\nexports Alpha index 1, Beta name 'B';\nvar index: Integer;\n"
+                  "begin\nend.\n",
+                  Defaults());
+}
+
 // By default the heading and interface part are copied as they stand.
 TEST(DeclarationLayout, InterfacePartCopiedUnchangedByDefault) {
     const std::string input =
