@@ -1,0 +1,134 @@
+// The real program on the real ncurses backend, in an 80 by 25 tmux pane.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+std::string Run(const std::string& command) {
+    std::string out;
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// One tmux server on a private socket, killed whatever happens.
+class TmuxSession {
+public:
+    TmuxSession() : socket_("pellux_e2e_" + std::to_string(::getpid())) {}
+    ~TmuxSession() {
+        Run(Tmux("kill-server"));
+        std::error_code ec;
+        if (!socketPath_.empty()) fs::remove(socketPath_, ec);
+    }
+    std::string Tmux(const std::string& args) const { return "tmux -L " + socket_ + " -f /dev/null " + args; }
+    bool Start(const std::string& shellCommand) {
+        if (std::system(Tmux("new-session -d -s pellux -x 80 -y 25 " + Quote(shellCommand)).c_str()) != 0)
+            return false;
+        socketPath_ = Run(Tmux("display-message -p '#{socket_path}'"));
+        while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
+        return true;
+    }
+    std::string Capture() const { return Run(Tmux("capture-pane -p -t pellux")); }
+    void Keys(const std::string& keys) const { Run(Tmux("send-keys -t pellux " + keys)); }
+    // Waits up to ten seconds for the pane to satisfy test; the last capture is left in screen.
+    bool WaitFor(const std::function<bool(const std::string&)>& test, std::string& screen) const {
+        for (int i = 0; i < 200; ++i) {
+            screen = Capture();
+            if (test(screen)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    std::string socket_;
+    std::string socketPath_;
+};
+
+std::string Line(const std::string& screen, int n) {
+    std::size_t start = 0;
+    for (int i = 0; i < n; ++i) {
+        start = screen.find('\n', start);
+        if (start == std::string::npos) return {};
+        ++start;
+    }
+    return screen.substr(start, screen.find('\n', start) - start);
+}
+
+TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const char* exe = std::getenv("PELLUX_EXE");
+    if (exe == nullptr) GTEST_SKIP() << "PELLUX_EXE is not set (run under ctest)";
+
+    std::string tmpl = (fs::path(testing::TempDir()) / "pellux_e2e_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    fs::path home(tmpl);
+    fs::path status = home / "status";
+    std::string command = "cd " + Quote(home.string()) + " && HOME=" + Quote(home.string()) +
+                          " TERM=xterm-256color " + Quote(exe) + "; echo $? > " + Quote(status.string()) +
+                          "; sleep 30";
+    {
+        TmuxSession tmux;
+        ASSERT_TRUE(tmux.Start(command));
+        std::string screen;
+        ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "F1:Help"); }, screen)) << screen;
+        EXPECT_EQ(Line(screen, 0).substr(0, 59), "  File  Edit  Window  Control  Format  Traverse  About(2.2)");
+        EXPECT_EQ(Line(screen, 24).substr(0, 52), " Alt-X:Exit  Alt-F10:Toggle 43/50  F10:Menu  F1:Help");
+
+        tmux.Keys("F10");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tmux.Keys("Down");
+        EXPECT_TRUE(tmux.WaitFor(
+            [](const std::string& s) { return Contains(s, "Open") && Contains(s, "Exit") && Contains(s, "Alt-X "); },
+            screen))
+            << screen;
+        EXPECT_TRUE(Contains(Line(screen, 2), "Open"));
+
+        tmux.Keys("Escape");
+        EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return !Contains(s, "Open"); }, screen)) << screen;
+
+        tmux.Keys("M-x");
+        ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
+                                 screen));
+        std::ifstream in(status);
+        int code = -1;
+        in >> code;
+        EXPECT_EQ(code, 0);
+        // Back on the normal screen nothing was printed by the program.
+        std::string after = tmux.Capture();
+        EXPECT_EQ(after.find_first_not_of(" \n"), std::string::npos) << after;
+    }
+    fs::remove_all(home);
+}
+
+}  // namespace
