@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capitalize/capitalize.h"
 #include "document/document.h"
 #include "engine/engine_state.h"
 #include "engine_test_support.h"
@@ -213,6 +214,32 @@ TEST_F(EngineRunTest, ScanRunReportsToTheRecorder) {
     ASSERT_EQ(recorder.levels.size(), 7u);
     EXPECT_EQ(recorder.levels[0], 0);
     EXPECT_EQ(recorder.levels[2], 1);  // inside Q
+}
+
+TEST_F(EngineRunTest, EmptyDocumentGivesAnEmptyOutput) {
+    Document({});
+    const RunResult r = Run();
+    EXPECT_EQ(r.code, AbortCode::No);
+    EXPECT_EQ(r.output, "");
+}
+
+TEST_F(EngineRunTest, WordsAreRecasedThroughTheCapitalizer) {
+    world.ChangeSettings([](Settings& s) {
+        s.reservedWord = 0;  // upper case
+        s.identifier = 1;  // lower case
+        s.useDictionary = false;
+    });
+    Document({"Program Foo;", "Begin", "  X:=Ord('A')", "End."});
+    Dictionary dictionary(world.files, world.messages, world.abort);
+    dictionary.SetUpDictionary(world.dir + "/Pellux.CAP");
+    Capitalizer capitalizer(world.store, world.names, dictionary, world.messages);
+    Engine engine(EngineServices{world.store, world.abort, world.names, world.files, &capitalizer});
+    engine.StartRun(document, outputName, RunMode::Reformat);
+    engine.RunAll();
+    engine.FinishRun();
+    EXPECT_EQ(world.abort.code(), AbortCode::No);
+    EXPECT_EQ(ReadBytes(outputName),
+              Lines({"PROGRAM foo;", kBreak, "BEGIN", "  x := ord('A')", "END."}));
 }
 
 TEST_F(EngineRunTest, RunsFollowEachOther) {
