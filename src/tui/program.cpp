@@ -168,15 +168,14 @@ void TProgram::GetEvent(TEvent& event) {
         Repaint();
         event = TEvent{};
         if (backend_.getEvent(event, 100)) {
-            ++serial_;
             if (event.what == evNothing) {
                 ScreenResized();
             } else if (event.what == evMouseDown) {
                 long now = NowMs();
-                if (!event.mouse.doubleClick && downSerial_ >= 0 && lastDown_.mouse.where == event.mouse.where &&
-                    now - downSerial_ <= kDoubleClickMs)
+                if (!event.mouse.doubleClick && lastDownMs_ >= 0 && lastDown_.mouse.where == event.mouse.where &&
+                    now - lastDownMs_ <= kDoubleClickMs)
                     event.mouse.doubleClick = true;
-                downSerial_ = event.mouse.doubleClick ? -1 : now;
+                lastDownMs_ = event.mouse.doubleClick ? -1 : now;
                 lastDown_ = event;
             }
         } else {

@@ -83,8 +83,7 @@ private:
     std::map<int, std::vector<std::string>> history_;
     bool dense_ = false;
     TEvent lastDown_;
-    long downSerial_ = -1;
-    long serial_ = 0;
+    long lastDownMs_ = -1;  // when the last single click came; -1 after a double click
 };
 
 class TApplication : public TProgram {

@@ -322,3 +322,71 @@ TEST(FileMaskTest, CaseBlindWildcards) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST(HistoryTest, DownOnTheInputLineOffersTheListMostRecentFirst) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    app.History(7) = {"one", "two"};
+    auto* d = new TDialog({0, 0, 40, 12}, "H");
+    auto* input = new TInputLine({2, 2, 20, 3}, 20);
+    d->Insert(input);
+    d->Insert(new THistory({20, 2, 23, 3}, input, 7));
+    d->Insert(new TButton({2, 8, 12, 10}, "O~K~", cmOK, bfDefault));
+    screen.pushKey(kbDown);   // opens the list: "two", "one"
+    screen.pushKey(kbDown);
+    screen.pushKey(kbEnter);  // takes "one"
+    screen.pushText("!");
+    screen.pushKey(kbEnter);  // OK, which records the line
+    EXPECT_EQ(app.deskTop->ExecView(d), cmOK);
+    EXPECT_EQ(input->data, "!");
+    EXPECT_EQ(app.History(7), (std::vector<std::string>{"one", "two", "!"}));
+    delete d;
+}
+
+TEST(HistoryTest, TheChosenEntryReplacesTheLine) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    app.History(7) = {"one", "two"};
+    auto* d = new TDialog({0, 0, 40, 12}, "H");
+    auto* input = new TInputLine({2, 2, 20, 3}, 20);
+    d->Insert(input);
+    d->Insert(new THistory({20, 2, 23, 3}, input, 7));
+    screen.pushKey(kbDown);
+    screen.pushKey(kbDown);
+    screen.pushKey(kbEnter);
+    app.deskTop->ExecView(d);
+    EXPECT_EQ(input->data, "one");
+    delete d;
+}
+
+TEST(ChDirDialogTest, EntersASubdirectoryAndMakesItCurrent) {
+    namespace fs = std::filesystem;
+    fs::path saved = fs::current_path();
+    fs::path dir = fs::path(testing::TempDir()) / ("tui_chdir_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    fs::current_path(dir);
+    {
+        MemoryBackend screen;
+        TestApp app(screen);
+        auto* d = new TChDirDialog(0, 101);
+        EXPECT_EQ(d->dirList->list, (std::vector<std::string>{fs::current_path().string() + "/", "  ..", "  sub"}));
+        screen.pushKey(kbTab);  // the list
+        screen.pushKey(kbDown);
+        screen.pushKey(kbDown);
+        screen.pushKey(' ');      // into "sub"
+        screen.pushKey(kbEnter);  // OK
+        EXPECT_EQ(app.deskTop->ExecView(d), cmOK);
+        EXPECT_EQ(d->dirInput->data, (fs::current_path()).string());
+        EXPECT_EQ(fs::current_path().filename(), "sub");
+        delete d;
+    }
+    fs::current_path(saved);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pellux
