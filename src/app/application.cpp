@@ -251,9 +251,21 @@ void PelluxApp::ProductSupport() { ExecuteDialog(MakeProductSupportDialog()); }
 void PelluxApp::CopyrightNotice() { ExecuteDialog(MakeCopyrightDialog()); }
 
 void PelluxApp::OpenStartupFile(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return;
     // The name is used as typed: file names on this system are case-sensitive.
-    if (arguments.empty() || !openInWindow) return;
-    openInWindow(arguments[0]);
+    if (openInWindow) openInWindow(arguments[0]);
+    std::int32_t line = 1, column = 1;
+    if (arguments.size() >= 2) {
+        std::int32_t n = TextToNumber(arguments[1]);
+        if (n != NotANumber) {
+            line = n;
+            if (arguments.size() >= 3) {
+                std::int32_t c = TextToNumber(arguments[2]);
+                if (c != NotANumber) column = c;
+            }
+        }
+    }
+    if (moveCurrentEditorCursor) moveCurrentEditorCursor(column - 1, line - 1);
 }
 
 // ---- DesktopBoxes ----

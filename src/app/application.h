@@ -64,6 +64,9 @@ public:
     void SetCommandHandler(Command command, std::function<void()> handler);
     // Opens a file in an editor window (installed by the editor); without it Open does nothing.
     std::function<void(const std::string&)> openInWindow;
+    // Moves the Current Editor's cursor (installed by the editor; does nothing when there is no
+    // Current Editor). Column and line count from 0.
+    std::function<void(int column, int line)> moveCurrentEditorCursor;
     // The backtrack stack's depth (installed by the traversal commands); 0 without it.
     std::function<int()> backtrackDepth;
 

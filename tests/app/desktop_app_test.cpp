@@ -406,3 +406,35 @@ TEST_F(DesktopAppTest, OpenSourceDialogHandsTheChosenFileOn) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST_F(DesktopAppTest, StartUpFileWithLineAndColumn) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string opened;
+        TPoint cursor;  // column, line from 0; (-1, -1) when not moved
+    };
+    const Case cases[] = {
+        {{"prog.pas", "120", "5"}, "prog.pas", {4, 119}},
+        {{"prog.pas", "x", "5"}, "prog.pas", {0, 0}},  // the column is not read after a bad line
+        {{"prog.pas", "120", "y"}, "prog.pas", {0, 119}},
+        {{"Mixed.Pas"}, "Mixed.Pas", {0, 0}},
+        {{}, "", {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments[0] + " " + std::to_string(c.arguments.size()));
+        std::string opened;
+        TPoint cursor{-1, -1};
+        app_->openInWindow = [&](const std::string& name) { opened = name; };
+        app_->moveCurrentEditorCursor = [&](int column, int line) { cursor = {column, line}; };
+        app_->OpenStartupFile(c.arguments);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(cursor.x, c.cursor.x);
+        EXPECT_EQ(cursor.y, c.cursor.y);
+    }
+}
+
+}  // namespace
+}  // namespace pellux
