@@ -94,9 +94,15 @@ TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     fs::path home(tmpl);
     fs::path status = home / "status";
+    // A copy of the program in the temporary directory makes that directory its home, so the
+    // run cannot touch the build's Pellux.INI.
+    fs::path copy = home / "pellux";
+    std::error_code ec;
+    fs::copy_file(exe, copy, ec);
+    ASSERT_FALSE(ec) << ec.message();
     std::string command = "cd " + Quote(home.string()) + " && HOME=" + Quote(home.string()) +
-                          " TERM=xterm-256color " + Quote(exe) + "; echo $? > " + Quote(status.string()) +
-                          "; sleep 30";
+                          " TERM=xterm-256color " + Quote(copy.string()) + "; echo $? > " +
+                          Quote(status.string()) + "; sleep 30";
     {
         TmuxSession tmux;
         ASSERT_TRUE(tmux.Start(command));
