@@ -279,12 +279,46 @@ Command DesktopBoxes::inputBox(std::string_view title, std::string_view label, s
     return InputBox(program_, title, label, text, limit);
 }
 
+// ---- DesktopProgressWindow ----
+
+void DesktopProgressWindow::open(std::string_view caption) {
+    close();
+    int width = static_cast<int>(caption.size()) + 6;
+    window_ = new TDialog({0, 0, width, 7}, "WAIT");
+    window_->flags = 0;
+    window_->options |= ofCentered;
+    window_->options &= static_cast<std::uint16_t>(~ofSelectable);
+    window_->Insert(new TStaticText(window_->Interior(), "\n\x03" + std::string(caption)));
+    counter_ = new TStaticText({3, 4, 14, 5}, "Line# .....");
+    window_->Insert(counter_);
+    program_.deskTop->Insert(window_);
+    program_.Repaint();
+}
+
+void DesktopProgressWindow::setCounter(std::string_view text) {
+    if (counter_ == nullptr) return;
+    counter_->text = std::string(text.substr(0, 11));
+    program_.Repaint();
+}
+
+void DesktopProgressWindow::close() {
+    if (window_ == nullptr) return;
+    program_.deskTop->Remove(window_);
+    delete window_;
+    window_ = nullptr;
+    counter_ = nullptr;
+    program_.Repaint();
+}
+
 int RunDesktopOn(Backend& backend, Program& program, const std::vector<std::string>& arguments) {
     PelluxApp app(backend, program);
     DesktopBoxes boxes(app);
+    DesktopProgressWindow progress(app);
     program.messages.setBoxes(&boxes);
+    program.progress.setWindow(&progress);
     app.OpenStartupFile(arguments);
     app.Run();
+    program.progress.setWindow(nullptr);
     program.messages.setBoxes(nullptr);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "app/messages.h"
+#include "batch/progress.h"
 #include "tui/filedialog.h"
 #include "tui/msgbox.h"
 #include "tui/program.h"
@@ -102,6 +103,23 @@ public:
 
 private:
     TProgram& program_;
+};
+
+// The "WAIT" window of long runs: centred, 7 rows, as wide as the caption plus 6, no close
+// icon; drawn at once because no events are read while the run goes on.
+class DesktopProgressWindow : public ProgressWindow {
+public:
+    explicit DesktopProgressWindow(TProgram& program) : program_(program) {}
+    ~DesktopProgressWindow() override { close(); }
+    void open(std::string_view caption) override;
+    void setCounter(std::string_view text) override;
+    void close() override;
+    TDialog* window() const { return window_; }
+
+private:
+    TProgram& program_;
+    TDialog* window_ = nullptr;
+    TStaticText* counter_ = nullptr;
 };
 
 TDialog* MakeProductSupportDialog();

@@ -438,3 +438,30 @@ TEST_F(DesktopAppTest, StartUpFileWithLineAndColumn) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST_F(DesktopAppTest, ProgressWindowShowsCaptionAndCounterAtOnce) {
+    DesktopProgressWindow wait(*app_);
+    program_->progress.setWindow(&wait);
+    program_->progress.OpenProgress("Processing...");
+    ASSERT_NE(wait.window(), nullptr);
+    EXPECT_EQ(wait.window()->size, (TPoint{19, 7}));
+    EXPECT_EQ(wait.window()->title, "WAIT");
+    // Centred on the desktop: columns 30 to 48, rows 1 + 8 to 1 + 14.
+    EXPECT_EQ(screen_.row(9).substr(30, 19).find(" WAIT "), 6u);
+    EXPECT_EQ(screen_.row(11).substr(31, 17), "  Processing...  ");
+    EXPECT_EQ(screen_.row(13).substr(33, 11), "Line# .....");
+    program_->progress.ReportProgress(0);
+    EXPECT_EQ(screen_.row(13).substr(33, 11), "Line# 0    ");
+    program_->progress.ReportProgress(200);
+    EXPECT_EQ(screen_.row(13).substr(33, 11), "Line# 200  ");
+    program_->progress.CloseProgress();
+    EXPECT_EQ(wait.window(), nullptr);
+    EXPECT_EQ(screen_.row(13).find("Line#"), std::string::npos);
+    program_->progress.setWindow(nullptr);
+}
+
+}  // namespace
+}  // namespace pellux
