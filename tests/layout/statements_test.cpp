@@ -159,6 +159,20 @@ TEST(StatementLayout, ExcludeRegionIsCopiedExactly) {
                   input, Defaults());
 }
 
+// After the main block's "end." the rest of the text is passed token by token.
+TEST(StatementLayout, TextAfterTheFinalEndIsPassedAsItComes) {
+    VERIFY_FORMAT(Lines({"program P;", kBreak, "begin", "  x := 1;", "end.some trailing words;",
+                         "begin"}),
+                  "program P;\nbegin\n  x := 1;\nend.\nsome trailing words; begin\n", Defaults());
+}
+
+TEST(StatementLayout, BlankLineBeforeWithOption) {
+    Settings s = Defaults();
+    s.blankLineBeforeWith = true;
+    VERIFY_FORMAT(Program({"  x := 1;", "  ", "  with a do", "  y := 2;"}),
+                  "program P;\nbegin\n  x := 1;\n  with a do y := 2;\nend.\n", s);
+}
+
 TEST(StatementLayout, RegionWithoutEndCommentRunsToTheEndOfTheText) {
     const auto r = FormatText("program P;\nbegin\nend.\n{+e}\n  what ! ever\n", Defaults());
     EXPECT_EQ(r.code, AbortCode::No) << r.message;
