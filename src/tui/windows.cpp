@@ -143,6 +143,18 @@ TRect TWindow::Interior() const {
     return r;
 }
 
+TScrollBar* TWindow::StandardScrollBar(std::uint16_t aOptions) {
+    TRect r = GetExtent();
+    if ((aOptions & sbVertical) != 0)
+        r = {r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1};
+    else
+        r = {r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y};
+    auto* bar = new TScrollBar(r);
+    if ((aOptions & sbHandleKeyboard) != 0) bar->options |= ofPostProcess;
+    Insert(bar);
+    return bar;
+}
+
 void TWindow::SizeLimits(TPoint& min, TPoint& max) {
     TView::SizeLimits(min, max);
     min = minSize;

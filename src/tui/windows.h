@@ -13,8 +13,11 @@ constexpr std::uint8_t wfMove = 0x01, wfGrow = 0x02, wfClose = 0x04, wfZoom = 0x
 // Window palettes.
 enum class TWindowPalette { blue, cyan, gray };
 constexpr int wnNoNumber = 0;
+// Standard scroll bars on a window's frame.
+constexpr std::uint16_t sbHorizontal = 0x0000, sbVertical = 0x0001, sbHandleKeyboard = 0x0002;
 
 class TWindow;
+class TScrollBar;
 
 class TFrame : public TView {
 public:
@@ -36,6 +39,9 @@ public:
     virtual void Zoom();
     // The interior: the extent shrunk by the frame.
     TRect Interior() const;
+    // A scroll bar on the right frame (sbVertical) or the bottom frame, inserted; with
+    // sbHandleKeyboard it also answers the keys its owner leaves.
+    TScrollBar* StandardScrollBar(std::uint16_t aOptions);
 
     std::uint8_t flags = wfMove | wfGrow | wfClose | wfZoom;
     TRect zoomRect;

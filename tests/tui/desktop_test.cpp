@@ -390,3 +390,24 @@ TEST(ChDirDialogTest, EntersASubdirectoryAndMakesItCurrent) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST(ScrollerTest, StandardScrollBarsFollowTheWindowWhenItGrows) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* w = new TWindow({0, 0, 40, 12}, "S", wnNoNumber);
+    TScrollBar* v = w->StandardScrollBar(sbVertical | sbHandleKeyboard);
+    TScrollBar* h = w->StandardScrollBar(sbHorizontal);
+    app.deskTop->Insert(w);
+    EXPECT_EQ(v->GetBounds(), (TRect{39, 1, 40, 11}));
+    EXPECT_EQ(h->GetBounds(), (TRect{2, 11, 38, 12}));
+    EXPECT_NE(v->options & ofPostProcess, 0);
+    w->Locate({0, 0, 60, 20});
+    EXPECT_EQ(v->GetBounds(), (TRect{59, 1, 60, 19}));
+    EXPECT_EQ(h->GetBounds(), (TRect{2, 19, 58, 20}));
+}
+
+}  // namespace
+}  // namespace pellux
