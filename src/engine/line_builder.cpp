@@ -12,9 +12,6 @@ namespace pellux {
 
 namespace {
 
-// The output is handed to the sink in pieces of about this size.
-constexpr std::size_t kOutputChunk = 64 * 1024;
-
 // No output line is made longer than a source line may be: indentation gives way first, so
 // that reading the result back never cuts a line.
 constexpr int kMaxOutputLine = 255;
@@ -82,7 +79,7 @@ LineBuilder::LineBuilder(SettingsStore& settings, AbortChannel& abort, TokenName
                          LayoutContext& context)
     : settings_(settings), abort_(abort), tokenNames_(tokenNames), context_(context) {
     lastWrittenLine_.reserve(kBufferSize);
-    out_.reserve(kOutputChunk + 4 * kBufferSize);
+    out_ = std::make_unique<char[]>(kOutputCapacity);
 }
 
 // ---- run --------------------------------------------------------------------------------------
@@ -101,20 +98,26 @@ void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, Line
     outputLineCount_ = 0;
     indentLevel = 0;
     trimNextLine = true;
-    out_.clear();
+    outLength_ = 0;
 }
 
 // Output written before an abort stays written; after a write error nothing more is tried.
 void LineBuilder::FlushOutput() {
-    if (out_.empty()) return;
+    if (outLength_ == 0) return;
     if (sink_ != nullptr && !writeFailed_) {
-        const IoError error = sink_->write(out_);
+        const IoError error = sink_->write(std::string_view(out_.get(), outLength_));
         if (error != 0) {
             writeFailed_ = true;
             if (!abort_.aborted()) abort_.CheckIO("Writeln", error);
         }
     }
-    out_.clear();
+    outLength_ = 0;
+}
+
+// Room for `n` more bytes of output (n is at most a line: indentation, text and line end).
+char* LineBuilder::OutputSpace(std::size_t n) {
+    if (outLength_ + n > kOutputCapacity) FlushOutput();
+    return out_.get() + outLength_;
 }
 
 void LineBuilder::ReadKindClasses() {
@@ -299,7 +302,8 @@ void LineBuilder::FlushLine(int level) {
     }
     if (o.blankLineAfterWrap && wrapped) {
         lastWrittenLine_.assign(1, ' ');
-        out_.push_back(' ');
+        *OutputSpace(1) = ' ';
+        ++outLength_;
         EndOutputLine();
         if (abort_.aborted()) return;
     }
@@ -309,7 +313,9 @@ void LineBuilder::FlushLine(int level) {
 void LineBuilder::WriteIndent(int n) {
     if (!Writing()) return;
     const int count = std::max(0, static_cast<int>(settings_.working().leftMargin)) + std::max(0, n);
-    out_.append(static_cast<std::size_t>(count), ' ');
+    const std::size_t size = static_cast<std::size_t>(std::min(count, kMaxOutputLine));
+    std::memset(OutputSpace(size), ' ', size);
+    outLength_ += size;
 }
 
 // Indentation, the piece and the line end. Indentation gives way where it would make the line
@@ -319,18 +325,22 @@ void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
     const int margin = std::max(0, static_cast<int>(settings_.working().leftMargin));
     const int wanted = margin + std::max(0, indent);
     const int room = kMaxOutputLine - static_cast<int>(piece.size());
-    const int blanks = std::max(0, std::min(wanted, room));
-    out_.append(static_cast<std::size_t>(blanks), ' ');
-    out_.append(piece);
+    const std::size_t blanks = static_cast<std::size_t>(std::max(0, std::min(wanted, room)));
+    char* out = OutputSpace(blanks + piece.size());
+    std::memset(out, ' ', blanks);
+    if (!piece.empty()) std::memcpy(out + blanks, piece.data(), piece.size());
+    outLength_ += blanks + piece.size();
     EndOutputLine();
 }
 
 void LineBuilder::WriteEmptyLine() { EndOutputLine(); }
 
 void LineBuilder::EndOutputLine() {
-    out_.append(lineEnd_);
+    char* out = OutputSpace(lineEnd_.size());
+    for (std::size_t i = 0; i < lineEnd_.size(); ++i) out[i] = lineEnd_[i];
+    outLength_ += lineEnd_.size();
     ++outputLineCount_;
-    if (out_.size() >= kOutputChunk) FlushOutput();
+    if (outLength_ >= kOutputChunk) FlushOutput();
 }
 
 // The marks of a line carry its number, so clearing them is starting a new number; only when

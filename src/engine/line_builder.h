@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -208,7 +209,12 @@ private:
 
     std::string lastWrittenLine_;
     int outputLineCount_ = 0;
-    std::string out_;  // output not yet handed to the sink
+    // Output not yet handed to the sink: a fixed buffer of a chunk and a line's worth more.
+    static constexpr std::size_t kOutputChunk = 64 * 1024;
+    static constexpr std::size_t kOutputCapacity = kOutputChunk + kBufferSize + 512;
+    char* OutputSpace(std::size_t n);
+    std::unique_ptr<char[]> out_;
+    std::size_t outLength_ = 0;
     bool writeFailed_ = false;
 };
 
