@@ -411,3 +411,25 @@ TEST(ScrollerTest, StandardScrollBarsFollowTheWindowWhenItGrows) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST(ProgramTest, TerminalResizeMovesTheBarsAndGrowsTheDesktop) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* w = new TWindow({0, 0, 40, 23}, "W", wnNoNumber);
+    app.deskTop->Insert(w);
+    screen.resizeScreen(100, 30);
+    app.Run();
+    EXPECT_EQ(app.GetBounds(), (TRect{0, 0, 100, 30}));
+    EXPECT_EQ(app.menuBar->GetBounds(), (TRect{0, 0, 100, 1}));
+    EXPECT_EQ(app.statusLine->GetBounds(), (TRect{0, 29, 100, 30}));
+    EXPECT_EQ(app.deskTop->GetBounds(), (TRect{0, 1, 100, 29}));
+    EXPECT_EQ(w->GetBounds(), (TRect{0, 0, 50, 28}));  // in proportion
+    app.Repaint();
+    EXPECT_EQ(screen.row(29).substr(0, 12), " Alt-X Exit ");
+}
+
+}  // namespace
+}  // namespace pellux
