@@ -546,7 +546,10 @@ void Scanner::Reposition(const Token& token) {
 
 TokenKind Scanner::PeekKind() {
     auto skipped = [](TokenKind k) { return kCommentKinds.contains(k) || k == kNewLine; };
-    if (!skipped(lookahead().kind)) return lookahead().kind;  // nothing to skip: window unchanged
+    if (!skipped(lookahead().kind)) {  // nothing to skip: the window stays as it is
+        parenDepth_ = current().parenDepth;
+        return lookahead().kind;
+    }
     Token saved = lookahead();
     while (skipped(lookahead().kind)) ScanLookahead();
     const TokenKind result = lookahead().kind;

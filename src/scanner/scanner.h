@@ -106,12 +106,18 @@ public:
     // Set while the parser skips an asm block or an inline clause: a character that starts no
     // token is then no error (and no exclude region is recognised).
     bool rawSkip() const { return rawSkip_; }
-    void setRawSkip(bool rawSkip) { rawSkip_ = rawSkip; }
+    // Turning it on also cancels a pending exclude region: inside a raw block the region's text
+    // is copied with the block.
+    void setRawSkip(bool rawSkip) {
+        rawSkip_ = rawSkip;
+        if (rawSkip) excludePending_ = false;
+    }
     // The Halt Guard stopped the window (an abort above 2 was set and Advance was called anyway).
     bool halted() const { return halted_; }
 
     // ---- scanner ---------------------------------------------------------------------------
-    // One token from the scanner position into tokenText() / tokenComment(). Exclude regions:
+    // One token from the scanner position into tokenText() / tokenComment(); a line end comes
+    // back as kind 14 here (the window drops it). Exclude regions:
     // after a comment whose first line is the `Exclude Start Comment` (Raw Skip off), the text up
     // to and including the `Exclude End Comment` line is not scanned. In Reformat mode the next
     // call returns a kind 15 token (no text) that ends at the start of the line after the region:

@@ -535,3 +535,25 @@ TEST(Scanner, RandomTextAlwaysEndsAndLosesNothing) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST(Scanner, RawSkipCancelsAPendingExcludeRegion) {
+    // "asm {#NOFMT}": the comment was scanned as the lookahead before the parser turned Raw Skip
+    // on; the block's text, region included, is then read raw up to its "end".
+    Harness h({"asm {#NOFMT}", "mov ! end", "{#FMT} x"}, ExcludeOptions());
+    h.scanner.StartScan(h.lines);
+    h.scanner.Advance();
+    ASSERT_EQ(h.scanner.current().kind, kAsm);
+    h.scanner.setRawSkip(true);
+    std::string seen;
+    while (h.scanner.current().kind != kEnd && h.scanner.current().kind != kEndFile) {
+        h.scanner.Advance();
+        seen += Show(h.scanner.current()) + " ";
+    }
+    EXPECT_EQ(seen, "bc[{#NOFMT}]A@0.13 id:mov@1.4 #2@1.6 end@1.10 ");
+}
+
+}  // namespace
+}  // namespace pellux
