@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/progress.h"
 #include "capitalize/capitalize.h"
 #include "document/document.h"
 #include "engine/engine_state.h"
@@ -240,6 +241,48 @@ TEST_F(EngineRunTest, WordsAreRecasedThroughTheCapitalizer) {
     EXPECT_EQ(world.abort.code(), AbortCode::No);
     EXPECT_EQ(ReadBytes(outputName),
               Lines({"PROGRAM foo;", kBreak, "BEGIN", "  x := ord('A')", "END."}));
+}
+
+struct CountingWindow : ProgressWindow {
+    void open(std::string_view caption) override { captions.emplace_back(caption); }
+    void setCounter(std::string_view text) override { counters.emplace_back(text); }
+    void close() override { ++closed; }
+    std::vector<std::string> captions;
+    std::vector<std::string> counters;
+    int closed = 0;
+};
+
+TEST_F(EngineRunTest, ProgressIsOpenedAndClosedOncePerRun) {
+    engine_testing::RecordingBoxes boxes;
+    world.messages.setInteractive(true);
+    world.messages.setBoxes(&boxes);
+    CountingWindow window;
+    Progress progress(world.messages);
+    progress.setWindow(&window);
+    EngineServices services{world.store, world.abort, world.names, world.files, nullptr, &progress};
+
+    Document({"if", "program P;", "begin", "end."});
+    {
+        Engine engine(services);
+        engine.StartRun(document, outputName, RunMode::Reformat);  // fails before "program"
+        EXPECT_EQ(world.abort.code(), AbortCode::UnexpectedToken);
+        engine.FinishRun();
+    }
+    EXPECT_EQ(window.captions, std::vector<std::string>{"Processing..."});
+    EXPECT_EQ(window.closed, 1);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "X.PAS:Abort at line 2. Unexpected_Token -- if");
+
+    document.PutLine(0, "");
+    {
+        Engine engine(services);
+        engine.StartRun(document, outputName, RunMode::Reformat);
+        engine.RunAll();
+        engine.FinishRun();
+    }
+    EXPECT_EQ(world.abort.code(), AbortCode::No);
+    EXPECT_EQ(window.captions.size(), 2u);
+    EXPECT_EQ(window.closed, 2);
 }
 
 TEST_F(EngineRunTest, RunsFollowEachOther) {
