@@ -1,6 +1,7 @@
 #include "tui/objects.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace pellux {
 
@@ -21,6 +22,12 @@ void TRect::Union(const TRect& r) {
 std::string ToString(const TRect& r) {
     return "(" + std::to_string(r.a.x) + "," + std::to_string(r.a.y) + "," +
            std::to_string(r.b.x) + "," + std::to_string(r.b.y) + ")";
+}
+
+std::ostream& operator<<(std::ostream& os, const TRect& r) { return os << ToString(r); }
+
+std::ostream& operator<<(std::ostream& os, const TPoint& p) {
+    return os << "(" << p.x << "," << p.y << ")";
 }
 
 KeyCode GetAltCode(char c) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "app/messages.h"  // Command and the standard command codes
@@ -35,6 +36,8 @@ struct TRect {
 };
 
 std::string ToString(const TRect& r);
+std::ostream& operator<<(std::ostream& os, const TRect& r);
+std::ostream& operator<<(std::ostream& os, const TPoint& p);
 
 // Key codes. Plain characters and control characters are their own code (kbEnter is 13,
 // kbCtrlK is 11); the other keys have codes above 255.

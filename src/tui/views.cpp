@@ -1,8 +1,13 @@
 #include "tui/views.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace pellux {
+
+std::ostream& operator<<(std::ostream& os, const TDataValue& v) {
+    return os << "{" << v.word << ", \"" << v.text << "\"}";
+}
 
 // ---- TDrawBuffer ----
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,7 @@ struct TDataValue {
     std::string text;
     friend bool operator==(const TDataValue&, const TDataValue&) = default;
 };
+std::ostream& operator<<(std::ostream& os, const TDataValue& v);
 // The values of a group's controls, in insertion order.
 using TDataRecord = std::vector<TDataValue>;
 

@@ -11,11 +11,6 @@
 
 namespace pellux {
 
-inline std::ostream& operator<<(std::ostream& os, const TRect& r) { return os << ToString(r); }
-inline std::ostream& operator<<(std::ostream& os, const TPoint& p) {
-    return os << "(" << p.x << "," << p.y << ")";
-}
-
 // Records every command that reaches the application's own handling.
 class TestApp : public TApplication {
 public:
