@@ -465,3 +465,32 @@ TEST_F(DesktopAppTest, ProgressWindowShowsCaptionAndCounterAtOnce) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST_F(DesktopAppTest, WindowKeysOfTheWindowMenu) {
+    auto* a = app_->InsertWindow(new TWindow({0, 0, 30, 10}, "A", wnNoNumber));
+    auto* b = app_->InsertWindow(new TWindow({5, 5, 35, 15}, "B", wnNoNumber));
+    ASSERT_EQ(app_->deskTop->current, b);
+    auto press = [&](KeyCode key) {
+        screen_.pushKey(key);
+        TEvent e;
+        app_->GetEvent(e);
+        app_->HandleEvent(e);  // the menu bar turns the key into its command
+        app_->GetEvent(e);
+        app_->HandleEvent(e);
+    };
+    press(kbF6);
+    EXPECT_EQ(app_->deskTop->current, a);
+    press(kbF5);
+    EXPECT_EQ(a->GetBounds(), (TRect{0, 0, 80, 23}));
+    press(kbShiftF6);
+    EXPECT_EQ(app_->deskTop->current, b);
+    press(kbAltF3);
+    EXPECT_EQ(app_->deskTop->IndexOf(b), -1);
+    EXPECT_EQ(app_->deskTop->current, a);
+}
+
+}  // namespace
+}  // namespace pellux
