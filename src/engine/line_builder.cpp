@@ -153,7 +153,15 @@ int LineBuilder::LineWidth() const { return settings_.derived().lineWidth; }
 
 void LineBuilder::AppendText(std::string_view text, int kind) {
     if (!Writing()) return;
-    if (text.size() > static_cast<std::size_t>(kBufferSize - 1)) text = text.substr(0, kBufferSize - 1);
+    if (text.size() > static_cast<std::size_t>(kBufferSize - 1)) {
+        // Longer than the buffer (texts never are): in pieces rather than cut.
+        while (text.size() > static_cast<std::size_t>(kBufferSize - 1) && Writing()) {
+            AppendText(text.substr(0, kBufferSize - 1), kUnknown);
+            text.remove_prefix(kBufferSize - 1);
+        }
+        AppendText(text, kUnknown);
+        return;
+    }
     const int size = static_cast<int>(text.size());
     if (length_ + size + 1 > kBufferSize) {
         FlushLine(indentLevel);

@@ -412,3 +412,68 @@ TEST_F(EmitTokenTest, AndOrMarksAPreferredBreak) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+std::string WithoutBlanks(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\n') out.push_back(c);
+    }
+    return out;
+}
+
+// Random lines of words, symbols and and/or marks at random margins: no character is lost or
+// added, and a line wider than the margin holds one text only.
+TEST_F(LineBuilderTest, WrappingNeverLosesTextAndKeepsTheMargin) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const std::vector<Piece> vocabulary = {
+        {"alpha", 3}, {"b", 3},   {"(", 83},  {")", 84},  {":=", 106}, {":", 87}, {",", 89},
+        {";", 88},    {"=", 99},  {".", 90},  {"^", 95},  {"'a quite long literal text'", 4},
+        {"+", 91},    {"1234", 5}, {"[", 85}, {"]", 86}};
+    for (int round = 0; round < 300; ++round) {
+        Settings s = DefaultSettings();
+        s.rightMargin = static_cast<std::int16_t>(20 + next(100));
+        s.leftMargin = static_cast<std::int16_t>(next(10));
+        s.minimumLineLength = static_cast<std::int16_t>(
+            5 + next(static_cast<std::uint32_t>(s.rightMargin - s.leftMargin - 6)));
+        s.indentSpaces = static_cast<std::int16_t>(next(5));
+        s.lineWrapIndent = static_cast<std::int16_t>(next(8));
+        s.wrapToPunctuation = next(2) == 0;
+        s.blankLineAfterWrap = false;
+        world.UseSettings(s);
+        ASSERT_EQ(world.store.working().rightMargin, s.rightMargin) << "settings refused";
+        Start();
+        std::string input;
+        const int count = 1 + static_cast<int>(next(80));
+        for (int i = 0; i < count; ++i) {
+            if (next(6) == 0) lines.MarkAndOrBreak();
+            const Piece& p = vocabulary[next(static_cast<std::uint32_t>(vocabulary.size()))];
+            lines.AppendText(p.text, p.kind);
+            input += p.text;
+            if (next(2) == 0) lines.AppendBlank();
+        }
+        lines.FlushLine(static_cast<int>(next(12)));
+        const std::string out = Output();
+        SCOPED_TRACE("round " + std::to_string(round) + ":\n" + out);
+        EXPECT_EQ(WithoutBlanks(out), WithoutBlanks(input));
+        std::size_t start = 0;
+        while (start < out.size()) {
+            const std::size_t end = out.find('\n', start);
+            const std::string_view line(out.data() + start, end - start);
+            if (static_cast<int>(line.size()) > s.rightMargin) {
+                const std::string_view text = line.substr(line.find_first_not_of(' '));
+                EXPECT_LE(text.size(), 27u) << "wide line with more than one text: " << line;
+            }
+            start = end + 1;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pellux
