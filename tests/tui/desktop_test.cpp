@@ -433,3 +433,68 @@ TEST(ProgramTest, TerminalResizeMovesTheBarsAndGrowsTheDesktop) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+// A view that refuses one command in Valid.
+class Refusing : public TView {
+public:
+    Refusing(Command refused) : TView({1, 1, 2, 2}), refused_(refused) {}
+    bool Valid(Command command) override {
+        ++asked;
+        return command != refused_;
+    }
+    int asked = 0;
+
+private:
+    Command refused_;
+};
+
+TEST(ValidTest, CloseAndQuitAskTheViewsAndNewWindowsAreValidated) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* w = new TWindow({0, 0, 30, 10}, "W", wnNoNumber);
+    auto* keep = new Refusing(cmClose);
+    w->Insert(keep);
+    app.deskTop->Insert(w);
+    TEvent e = TEvent::CommandEvent(cmClose);
+    app.HandleEvent(e);
+    EXPECT_NE(app.deskTop->IndexOf(w), -1);  // still there
+    EXPECT_EQ(keep->asked, 1);
+
+    auto* q = new TWindow({0, 0, 30, 10}, "Q", wnNoNumber);
+    q->Insert(new Refusing(cmQuit));
+    app.deskTop->Insert(q);
+    screen.pushKey(kbAltX);  // refused: the loop goes on
+    screen.push(TEvent::CommandEvent(cmClose));
+    screen.push(TEvent::CommandEvent(1234));
+    app.Run();
+    EXPECT_EQ(app.commands, (std::vector<Command>{1234}));
+
+    auto* bad = new TWindow({0, 0, 30, 10}, "bad", wnNoNumber);
+    bad->Insert(new Refusing(cmValid));
+    EXPECT_EQ(app.InsertWindow(bad), nullptr);
+    EXPECT_NE(app.InsertWindow(new TWindow({0, 0, 30, 10}, "good", wnNoNumber)), nullptr);
+}
+
+TEST(ScrollBarTest, HeldButtonRepeatsTheStep) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* w = new TWindow({0, 0, 30, 12}, "W", wnNoNumber);
+    TScrollBar* v = w->StandardScrollBar(sbVertical);
+    app.deskTop->Insert(w);
+    v->SetParams(0, 0, 50, 9, 1);
+    TPoint down = v->MakeGlobal({0, v->size.y - 1});  // the down arrow
+    screen.push(TEvent::Mouse(evMouseDown, down));
+    for (int i = 0; i < 3; ++i) screen.push(TEvent::Mouse(evMouseAuto, down));
+    screen.push(TEvent::Mouse(evMouseAuto, {0, 20}));  // off the arrow: no step
+    screen.push(TEvent::Mouse(evMouseUp, down));
+    TPoint page = v->MakeGlobal({0, v->size.y - 3});  // below the thumb
+    screen.pushClick(page);
+    app.Run();
+    EXPECT_EQ(v->value, 4 + 9);
+}
+
+}  // namespace
+}  // namespace pellux
