@@ -65,13 +65,17 @@ int main(int argc, char** argv) {
     }
     const std::string out = (work / "out.tmp").string();
     int aborted = 0;
+    std::vector<bool> aborts(docs.size(), false);
     const auto engineStart = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; ++r) {
         for (auto& doc : docs) {
             program.engine.StartRun(*doc, out, RunMode::Reformat);
             if (!program.abort.aborted()) program.engine.RunAll();
             program.engine.FinishRun();
-            if (r == 0 && program.abort.aborted()) ++aborted;
+            if (r == 0 && program.abort.aborted()) {
+                ++aborted;
+                aborts[static_cast<std::size_t>(&doc - &docs[0])] = true;
+            }
         }
     }
     const double engineSeconds = Seconds(engineStart);
@@ -81,31 +85,34 @@ int main(int argc, char** argv) {
     std::cout << "engine alone: " << (mb * rounds / engineSeconds) << " MB/s (" << rounds
               << " rounds, " << engineSeconds << " s)\n";
 
-    // A batch run as a whole, over a fresh copy each round. Files that abort end a batch run,
-    // so each file is its own specification and the run goes on through the whole list.
+    // A batch run as a whole, over a fresh copy each round, in one process and one run. A file
+    // that aborts ends a batch run, so the run takes the files that format cleanly.
+    std::vector<fs::path> clean;
+    std::uintmax_t cleanBytes = 0;
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        if (aborts[i]) continue;
+        clean.emplace_back(docs[i]->fileName());
+        cleanBytes += fs::file_size(clean.back());
+    }
     double batchSeconds = 0;
     for (int r = 0; r < rounds; ++r) {
         const fs::path copy = work / ("copy" + std::to_string(r));
         fs::create_directories(copy);
-        std::vector<std::string> specs;
-        for (const auto& f : files) {
+        CommandLine cl;
+        cl.switchLetters = "BSR";
+        for (const auto& f : clean) {
             fs::copy_file(f, copy / f.filename());
-            specs.push_back((copy / f.filename()).string());
+            cl.fileSpecifications.push_back((copy / f.filename()).string());
         }
-        for (const auto& inc : fs::directory_iterator(corpus))
-            if (inc.path().extension() == ".inc") fs::copy_file(inc.path(), copy / inc.path().filename());
         const auto start = std::chrono::steady_clock::now();
-        for (const std::string& spec : specs) {
-            CommandLine cl;
-            cl.switchLetters = "BSR";
-            cl.fileSpecifications = {spec};
-            BatchDriver driver(program.batchServices());
-            driver.Run(cl);
-        }
+        BatchDriver driver(program.batchServices());
+        const int status = driver.Run(cl);
         batchSeconds += Seconds(start);
+        if (status != 0) std::cerr << "batch run ended with status " << status << "\n";
         fs::remove_all(copy);
     }
-    std::cout << "batch run: " << (mb * rounds / batchSeconds) << " MB/s (" << rounds
+    const double cleanMb = static_cast<double>(cleanBytes) / 1e6;
+    std::cout << "batch run: " << clean.size() << " files, " << (cleanMb * rounds / batchSeconds) << " MB/s (" << rounds
               << " rounds, " << batchSeconds / rounds << " s a round)\n";
     fs::remove_all(work);
     return 0;

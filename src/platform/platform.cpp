@@ -58,14 +58,19 @@ IoError FileSystem::readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     FileHandle handle = NoHandle;
     if (IoError e = open(path, OpenMode::Read, handle)) return e;
-    std::string chunk(ChunkSize, '\0');
+    // Read straight into the result, growing it; a fresh chunk buffer per file would be cleared
+    // (and paid for) on every read of a small file.
     IoError error = 0;
+    std::size_t filled = 0;
     for (;;) {
+        if (bytes.size() - filled < ChunkSize / 4)
+            bytes.resize(std::max<std::size_t>(bytes.size() * 2, ChunkSize / 4));
         std::size_t got = 0;
-        error = read(handle, chunk.data(), chunk.size(), got);
+        error = read(handle, bytes.data() + filled, bytes.size() - filled, got);
         if (error != 0 || got == 0) break;
-        bytes.append(chunk.data(), got);
+        filled += got;
     }
+    bytes.resize(filled);
     IoError closeError = close(handle);
     if (error == 0) error = closeError;
     if (error != 0) bytes.clear();
