@@ -300,6 +300,9 @@ TEST(InputLineTest, EditingKeys) {
     screen.pushKey('X');
     app.deskTop->ExecView(d);
     EXPECT_EQ(input->data, "elXl");
+    // The text cursor stands after the X: the dialog at (0, 1), the line at (2, 2) in it.
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_EQ(screen.cursor(), (TPoint{2 + 1 + 3, 1 + 2}));
     delete d;
 }
 
