@@ -209,7 +209,6 @@ bool CursesBackend::ReadMouse(TEvent& event) {
     } else if ((s & (BUTTON1_CLICKED | BUTTON3_CLICKED)) != 0) {
         // Press and release reported at once: deliver the press now, the release after it.
         event = TEvent::Mouse(evMouseDown, where, (s & BUTTON1_CLICKED) != 0 ? mbLeftButton : mbRightButton);
-        ungetmouse(&m);
         m.bstate = (s & BUTTON1_CLICKED) != 0 ? BUTTON1_RELEASED : BUTTON3_RELEASED;
         ungetmouse(&m);
     } else if ((s & BUTTON1_DOUBLE_CLICKED) != 0) {
