@@ -51,13 +51,24 @@ inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
 
 // The two-character symbol the pair spells (kinds 103..109), or kUnknown.
 constexpr TokenKind TwoCharSymbol(char a, char b) {
-    if (a != '<' && a != '>' && a != ':' && a != '(' && a != '.') return kUnknown;
+    switch (a) {
+        case '<': return b == '>' ? kNotEqual : b == '=' ? kLessEqual : kUnknown;
+        case '>': return b == '=' ? kGreaterEqual : kUnknown;
+        case ':': return b == '=' ? kAssign : kUnknown;
+        case '(': return b == '.' ? kLParenDot : kUnknown;
+        case '.': return b == ')' ? kDotRParen : b == '.' ? kDotDot : kUnknown;
+        default: return kUnknown;
+    }
+}
+// The switch spells out the names of kinds 103..109.
+constexpr bool TwoCharSymbolsMatchTheirNames() {
     for (int k = kNotEqual; k <= kDotDot; ++k) {
         const std::string_view n = kTokenKindTable[k].initialName;
-        if (n[0] == a && n[1] == b) return static_cast<TokenKind>(k);
+        if (TwoCharSymbol(n[0], n[1]) != k) return false;
     }
-    return kUnknown;
+    return true;
 }
+static_assert(TwoCharSymbolsMatchTheirNames());
 static_assert(TwoCharSymbol('<', '>') == kNotEqual && TwoCharSymbol('.', '.') == kDotDot &&
               TwoCharSymbol('(', '.') == kLParenDot && TwoCharSymbol('=', '=') == kUnknown);
 

@@ -50,35 +50,18 @@ const std::array<ReservedWord, kReservedWordCount>& ReservedWordTable() { return
 namespace {
 
 // Lookup runs once per word of the source, so it goes through a small hash table built at
-// compile time from the sorted table instead of the binary search: one hash, usually one
-// comparison, no allocation. The result is the same as the binary search's (tests compare both).
-constexpr int kWordHashSlots = 512;
+// compile time from the sorted table instead of the binary search: the hash reads only the length
+// and three letters, then one case-blind comparison usually decides. No allocation. The answer is
+// the same as the binary search's (the tests compare both).
+constexpr int kWordHashSlots = 256;
 
-// LookupWord computes the same hash inline, while it converts the word to upper case.
-constexpr unsigned WordHash(const char* upper, std::size_t n) {
-    unsigned h = static_cast<unsigned>(n) * 0x9E37u;
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(upper[i])) * 0x01000193u;
-    return (h ^ (h >> 15)) & (kWordHashSlots - 1);
+constexpr unsigned WordHash(std::size_t n, unsigned char first, unsigned char second,
+                            unsigned char last) {
+    // the letters are upper case here; | 0x20 folds them the same way for either case
+    const unsigned h = static_cast<unsigned>(n) * 131u + (first | 0x20u) * 31u +
+                       (second | 0x20u) * 7u + (last | 0x20u) * 3u;
+    return h & (kWordHashSlots - 1);
 }
-
-struct WordHashTable {
-    std::array<std::int8_t, kWordHashSlots> slot{};  // index into kReservedWords, or -1
-};
-
-constexpr WordHashTable BuildWordHashTable() {
-    WordHashTable t{};
-    for (auto& s : t.slot) s = -1;
-    for (int i = 0; i < kReservedWordCount; ++i) {
-        unsigned h = WordHash(kReservedWords[i].name.data(), kReservedWords[i].length);
-        while (t.slot[h] != -1) h = (h + 1) & (kWordHashSlots - 1);
-        t.slot[h] = static_cast<std::int8_t>(i);
-    }
-    return t;
-}
-
-constexpr WordHashTable kWordHash = BuildWordHashTable();
-
-}  // namespace
 
 constexpr std::size_t LongestReservedWord() {
     std::size_t n = 0;
@@ -87,23 +70,38 @@ constexpr std::size_t LongestReservedWord() {
 }
 constexpr std::size_t kLongestReservedWord = LongestReservedWord();
 
+constexpr std::array<std::int8_t, kWordHashSlots> BuildWordSlots() {
+    std::array<std::int8_t, kWordHashSlots> slots{};
+    for (auto& s : slots) s = -1;
+    for (int i = 0; i < kReservedWordCount; ++i) {
+        const ReservedWord& w = kReservedWords[i];
+        const std::size_t n = w.length;
+        const auto at = [&](std::size_t j) { return static_cast<unsigned char>(w.name[j]); };
+        unsigned h = WordHash(n, at(0), at(n > 1 ? 1 : 0), at(n - 1));
+        while (slots[h] != -1) h = (h + 1) & (kWordHashSlots - 1);
+        slots[h] = static_cast<std::int8_t>(i);
+    }
+    return slots;
+}
+
+constexpr std::array<std::int8_t, kWordHashSlots> kWordSlots = BuildWordSlots();
+
+}  // namespace
+
 TokenKind LookupWord(std::string_view word) {
     const std::size_t n = word.size();
     if (n == 0 || n > kLongestReservedWord) return kUnknown;
-    char upper[kLongestReservedWord];
-    unsigned h = static_cast<unsigned>(n) * 0x9E37u;
-    for (std::size_t i = 0; i < n; ++i) {
-        upper[i] = UpperAscii(word[i]);
-        h = (h ^ static_cast<unsigned char>(upper[i])) * 0x01000193u;
-    }
-    h = (h ^ (h >> 15)) & (kWordHashSlots - 1);
+    const auto at = [&](std::size_t j) { return static_cast<unsigned char>(word[j]); };
+    unsigned h = WordHash(n, at(0), at(n > 1 ? 1 : 0), at(n - 1));
     while (true) {
-        const int i = kWordHash.slot[h];
+        const int i = kWordSlots[h];
         if (i < 0) return kUnknown;
         const ReservedWord& entry = kReservedWords[i];
-        if (entry.length == word.size() &&
-            std::char_traits<char>::compare(entry.name.data(), upper, word.size()) == 0)
-            return entry.kind;
+        if (entry.length == n) {
+            std::size_t j = 0;
+            while (j < n && entry.name[j] == UpperAscii(word[j])) ++j;
+            if (j == n) return entry.kind;
+        }
         h = (h + 1) & (kWordHashSlots - 1);
     }
 }
