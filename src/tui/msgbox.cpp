@@ -54,10 +54,11 @@ TDialog* MakeInputBox(std::string_view title, std::string_view label, const std:
                       int limit) {
     auto* dialog = new TDialog({0, 0, 60, 8}, std::string(title));
     dialog->options |= ofCentered;
-    int labelLength = CStrLen(std::string(label));
+    // The line starts 4 columns past the label's length as written (its "~" marks included).
+    int labelLength = static_cast<int>(label.size());
     auto* input = new TInputLine({labelLength + 4, 2, 57, 3}, limit);
     dialog->Insert(input);
-    dialog->Insert(new TLabel({2, 2, labelLength + 4, 3}, std::string(label), input));
+    dialog->Insert(new TLabel({2, 2, labelLength + 3, 3}, std::string(label), input));
     dialog->Insert(new TButton({36, 4, 46, 6}, "O~K~", cmOK, bfDefault));
     dialog->Insert(new TButton({48, 4, 58, 6}, "Cancel", cmCancel, bfNormal));
     TDataValue value;

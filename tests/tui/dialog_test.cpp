@@ -257,7 +257,7 @@ TEST(InputBoxTest, LayoutLimitAndCopyBack) {
         EXPECT_EQ(d->size, (TPoint{60, 8}));
         auto* input = dynamic_cast<TInputLine*>(d->Subviews()[1]);
         ASSERT_NE(input, nullptr);
-        EXPECT_EQ(input->GetBounds(), (TRect{4 + 4, 2, 57, 3}));
+        EXPECT_EQ(input->GetBounds(), (TRect{6 + 4, 2, 57, 3}));  // Length("~W~ord") + 4
         delete d;
     }
     struct Case {
