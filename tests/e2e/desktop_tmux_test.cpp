@@ -123,6 +123,16 @@ TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
         tmux.Keys("Escape");
         EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return !Contains(s, "Open"); }, screen)) << screen;
 
+        // Alt and a hot letter open a menu; its item letter runs a dialog; Enter closes it.
+        tmux.Keys("M-a");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tmux.Keys("p");
+        EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, " Product Support "); }, screen))
+            << screen;
+        tmux.Keys("Enter");
+        EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return !Contains(s, "Product Support"); }, screen))
+            << screen;
+
         tmux.Keys("M-x");
         ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
                                  screen));
