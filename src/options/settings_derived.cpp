@@ -5,12 +5,13 @@ namespace pellux {
 
 namespace {
 
-// Base members, before any option is applied.
+// Base members, before any option is applied. The joined "else if" takes a blank after it as
+// "if" does ("else if (a)", not "else if(a)").
 constexpr TokenSet kBaseSpaceBefore{kAnd, kDiv,  kDo, kDownto, kElse, kIn, kMod,
                                     kOf,  kOr,   kShl, kShr,   kThen, kTo, kXor};
 constexpr TokenSet kBaseSpaceAfter{
     kAnd,     kArray,     kBegin,   kCase,           kConst,    kConstructor, kDestructor,
-    kDiv,     kDo,        kDownto,  kElse,           kExports,  kFor,         kFunction,
+    kDiv,     kDo,        kDownto,  kElse,           kElseIf,   kExports,  kFor,  kFunction,
     kGoto,    kIf,        kImplementation, kIn,      kInherited, kInterface,  kLabel,
     kLibrary, kMod,       kNot,     kObject,         kOf,       kOr,          kPacked,
     kProcedure, kProgram, kRecord,  kShl,            kShr,      kThen,        kTo,

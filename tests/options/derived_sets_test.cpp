@@ -26,9 +26,10 @@ void ExpectSet(const TokenSet& expected, const TokenSet& actual, const char* wha
 
 const TokenSet kSpaceBeforeBase{kAnd, kDiv, kDo, kDownto, kElse, kIn, kMod,
                                 kOf,  kOr,  kShl, kShr,   kThen, kTo, kXor};
+// The table of base members plus the joined "else if", which takes a blank after it as "if" does.
 const TokenSet kSpaceAfterBase{
     kAnd,   kArray,  kBegin,     kCase,      kConst,   kConstructor, kDestructor, kDiv,
-    kDo,    kDownto, kElse,      kExports,   kFor,     kFunction,    kGoto,       kIf,
+    kDo,    kDownto, kElse,      kElseIf,    kExports,   kFor,     kFunction,    kGoto,       kIf,
     kImplementation, kIn,        kInherited, kInterface, kLabel,     kLibrary,    kMod,
     kNot,   kObject, kOf,        kOr,        kPacked,  kProcedure,   kProgram,    kRecord,
     kShl,   kShr,    kThen,      kTo,        kType,    kUnit,        kUntil,      kUses,
