@@ -231,20 +231,24 @@ int LineBuilder::ContinuationIndent(int level) const {
 // The end of the piece that starts at `start` when the text up to `n` does not fit in the room
 // that ends at `e`.
 int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
+    // No piece may hold blanks only (it would be written as an empty line in mid-statement):
+    // a cut must fall after the first character that is not a blank.
+    int first = start;
+    while (first < n && buffer_[first] == ' ') ++first;
     // Before the first "and" / "or" inside the room.
-    for (int j = start + 1; j < e; ++j) {
+    for (int j = std::max(start, first) + 1; j < e; ++j) {
         if (WrapMark(j) == kAndOrBreak) return j;
     }
     // Right after the last "," or ";".
-    for (int p = e - 1; p > start; --p) {
+    for (int p = e - 1; p > start && p >= first; --p) {
         if (TokenStart(p) && (buffer_[p] == ',' || buffer_[p] == ';')) return p + 1;
     }
     // Before the last token that may start a line.
-    for (int p = e; p > start; --p) {
+    for (int p = e; p > start && p > first; --p) {
         if (TokenStart(p) && !BadLineStart(buffer_[p]) && !BadCutAfter(buffer_[p - 1])) return p;
     }
     // A text wider than the room: whole, at the left margin.
-    for (int p = start + 1; p < n; ++p) {
+    for (int p = std::max(start, first) + 1; p < n; ++p) {
         if (TokenStart(p)) return p;
     }
     last = true;

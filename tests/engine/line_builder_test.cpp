@@ -127,6 +127,10 @@ TEST_F(LineBuilderTest, WrapsTheBufferIntoContinuationLines) {
          assignment, 0, "Total := aaaa + bbbb\n + cccc\n"},
         {"literal too long for the room at the left margin", {}, literal, 2,
          "    x :=\n'a literal that is far too long'\n    ;\n"},
+        {"no piece of blanks only", [](Settings& s) { s.rightMargin = 12; s.minimumLineLength = 5; },
+         {{" ", 2}, kAndOr, {"or", 49}, {" ", 2}, {"(", 83}, {"alpha", 3}, {")", 84}, {" ", 2},
+          {"{ note }", 2}},
+         0, "or (alpha)\n{ note }\n"},
         {"blank line after wrap", [](Settings& s) { s.blankLineAfterWrap = true; }, words, 0,
          "alpha beta gamma\ndelta epsilon\n \n"},
     };
