@@ -107,7 +107,9 @@ public:
 
     // Drawing.
     virtual void Draw();
-    void DrawView();  // asks for a repaint
+    // Asks for a repaint; it happens before the program next waits for input. Code that works
+    // on without reading events (a long run) calls TProgram::Repaint to show the screen at once.
+    void DrawView();
     virtual std::string_view GetPalette() const { return {}; }
     std::uint8_t MapColor(std::uint8_t index) const;
     // Two palette indexes packed as low byte (normal) and high byte (highlight).
