@@ -220,8 +220,10 @@ inline void Scanner::SkipBlanks() {
     }
 }
 
-TokenKind Scanner::ScanToken(std::string& text, bool passLineEnds) {
-    tokenComment_.reset();
+TokenKind Scanner::ScanToken(std::string& text, std::shared_ptr<Comment>& comment,
+                             bool passLineEnds) {
+    if (comment) comment.reset();
+    commentOut_ = &comment;
     text.clear();
 restart:
     if (excludePending_) {
@@ -411,7 +413,7 @@ TokenKind Scanner::ScanComment(bool paren) {
         search = 1;
     }
     NoteComment(*comment);
-    tokenComment_ = std::move(comment);
+    *commentOut_ = std::move(comment);
     return paren ? kPComment : kBComment;
 }
 
@@ -423,7 +425,7 @@ TokenKind Scanner::ScanLineComment() {
     comment->lines.emplace_back(lineText_.substr(column_ - 1));
     column_ = static_cast<int>(lineText_.size()) + 1;
     NoteComment(*comment);
-    tokenComment_ = std::move(comment);
+    *commentOut_ = std::move(comment);
     return kBComment;
 }
 
@@ -434,7 +436,7 @@ TokenKind Scanner::KeptTab() {
     comment->aloneAfter = BlankSpan(column_ + 1, length);
     comment->lines.emplace_back("\t");
     ++column_;
-    tokenComment_ = std::move(comment);
+    *commentOut_ = std::move(comment);
     return kPComment;
 }
 
@@ -444,7 +446,7 @@ TokenKind Scanner::KeptBlankLine() {
     comment->aloneAfter = true;
     comment->lines.emplace_back(" ");
     column_ = static_cast<int>(lineText_.size()) + 1;
-    tokenComment_ = std::move(comment);
+    *commentOut_ = std::move(comment);
     return kPComment;
 }
 
@@ -477,8 +479,7 @@ TokenKind Scanner::PassExcludeRegion() {
 
 inline void Scanner::ScanIntoLookahead() {
     Token& next = lookahead();
-    next.kind = ScanToken(next.text, true);  // the slot's text buffer is reused
-    next.comment = std::move(tokenComment_);
+    next.kind = ScanToken(next.text, next.comment, true);  // the slot's buffers are reused
     next.line = static_cast<std::int16_t>(lineIndex_);
     next.column = static_cast<std::int16_t>(column_);
     next.parenDepth = 0;

@@ -123,7 +123,7 @@ public:
     // call returns a kind 15 token (no text) that ends at the start of the line after the region:
     // the parser's Exclude Region copies the lines itself, repositions after them and drops that
     // token as the stale lookahead. In Scan and Block modes the region is skipped silently.
-    TokenKind ScanToken() { return ScanToken(tokenText_, false); }
+    TokenKind ScanToken() { return ScanToken(tokenText_, tokenComment_, false); }
     const std::string& tokenText() const { return tokenText_; }
     const std::shared_ptr<Comment>& tokenComment() const { return tokenComment_; }
 
@@ -148,9 +148,9 @@ public:
     RunMode mode() const { return mode_; }
 
 private:
-    // The token's text goes straight into `text`; with passLineEnds a line end sets
-    // lineEndPassed_ instead of being returned as kind 14.
-    TokenKind ScanToken(std::string& text, bool passLineEnds);
+    // The token's text and Comment go straight into `text` and `comment`; with passLineEnds a
+    // line end sets lineEndPassed_ instead of being returned as kind 14.
+    TokenKind ScanToken(std::string& text, std::shared_ptr<Comment>& comment, bool passLineEnds);
     void SetLineIndex(int index);
     void SkipBlanks();
     bool IsSpace(char c) const { return c == ' ' || (c == '\t' && !options_.keepTabCharacters); }
@@ -184,6 +184,7 @@ private:
     bool excludePending_ = false;  // the last comment scanned opens an exclude region
     std::string tokenText_;
     std::shared_ptr<Comment> tokenComment_;
+    std::shared_ptr<Comment>* commentOut_ = &tokenComment_;  // where the Comment being scanned goes
     bool rawSkip_ = false;
 
     Token slots_[2];
