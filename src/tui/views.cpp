@@ -437,6 +437,7 @@ void TGroup::Remove(TView* p) {
         current = nullptr;
     }
     subviews_.erase(it);
+    if (p->GetState(sfExposed)) p->SetState(sfExposed, false);
     p->owner = nullptr;
     if (current == nullptr) ResetCurrent();
 }

@@ -498,3 +498,25 @@ TEST(ScrollBarTest, HeldButtonRepeatsTheStep) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST(StateTest, ExposedFollowsInsertionIntoTheShownTree) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* w = new TWindow({0, 0, 30, 10}, "W", wnNoNumber);
+    auto* v = new TView({1, 1, 5, 2});
+    w->Insert(v);
+    EXPECT_FALSE(v->GetState(sfExposed));
+    app.deskTop->Insert(w);
+    EXPECT_TRUE(v->GetState(sfExposed));
+    EXPECT_TRUE(w->GetState(sfActive | sfSelected | sfFocused));
+    app.deskTop->Remove(w);
+    EXPECT_FALSE(v->GetState(sfExposed));
+    EXPECT_FALSE(w->GetState(sfSelected));
+    delete w;
+}
+
+}  // namespace
+}  // namespace pellux
