@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libncurses-dev tmux clang libclang-rt-14-dev
-          fp-compiler fp-units-rtl fp-units-base fp-units-fcl fp-units-math fp-units-misc fp-utils)
+          fp-compiler fp-units-rtl fp-units-base fp-units-fcl fp-units-fv fp-units-math fp-units-misc
+          fp-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -66,23 +66,27 @@ struct Style {
     std::string name;
     std::function<void(Settings&)> change;
     bool recasesIdentifiers = false;
+    std::string dictionary;  // Pellux.CAP for the style, when it uses one
 };
 
+// Together the styles take every Reserved Word mode (Upper, Lower, Cap, As is) and every
+// Identifier mode (Upper, Lower, Cap, As is, Echo first), and the options that change most.
 std::vector<Style> Styles() {
     return {
-        {"default", [](Settings&) {}, false},
+        {"default", [](Settings&) {}, false, ""},
         {"narrow-upper",
          [](Settings& s) {
              s.rightMargin = 60;
              s.indentSpaces = 4;
              s.reservedWord = 0;  // Upper
+             s.identifier = 0;    // Upper
              s.wrapToPunctuation = false;
              s.keepBlankLines = true;
              s.thenNewlineAfter = false;
              s.elseNewlineAfter = false;
              s.padFunction = true;
          },
-         false},
+         true, ""},
         {"cap-identifiers",
          [](Settings& s) {
              s.identifier = 2;  // Cap
@@ -92,15 +96,42 @@ std::vector<Style> Styles() {
              s.breakLine = false;
              s.indentSpaces = 3;
          },
-         true},
+         true, ""},
+        {"as-is-dictionary",
+         [](Settings& s) {
+             s.identifier = 3;    // As is
+             s.reservedWord = 3;  // As is
+             s.reserveDirectives = false;
+             s.upCaseGotoExit = true;
+             s.useDictionary = true;
+             s.promptForNewWords = true;  // never asked in batch mode
+             s.doNotReformatInterface = true;
+         },
+         true, "Assign\nInteger\nLongInt\nReadLn\nWrite\nWriteLn\n"},
+        {"lower-wide",
+         [](Settings& s) {
+             s.identifier = 1;  // Lower
+             s.rightMargin = 120;
+             s.leftMargin = 2;
+             s.indentSpaces = 1;
+             s.thenNewlineBefore = false;
+             s.elseNewlineBefore = false;
+             s.blankLineAfterWrap = true;
+             s.aroundArithmetic = false;
+             s.afterComma = false;
+         },
+         true, ""},
     };
 }
 
 // One engine per thread: a Program on a home directory that holds the style's Pellux.INI.
 class Formatter {
 public:
-    Formatter(const fs::path& home, const Settings& settings) : program_(console_, nullptr, home.string()) {
+    Formatter(const fs::path& home, const Settings& settings, const std::string& dictionary)
+        : program_(console_, nullptr, home.string()) {
         WriteFile(home / "Pellux.INI", SerializeSettings(settings));
+        if (!dictionary.empty()) WriteFile(home / "Pellux.CAP", dictionary);
+        program_.SetUpDictionary();
         program_.messages.setInteractive(false);
         output_ = (home / "out.tmp").string();
     }
@@ -189,13 +220,13 @@ TEST(Corpus, EveryStyleKeepsTokensAndCode) {
 
         std::atomic<std::size_t> next{0};
         std::map<std::string, int> abortsByCode;
-        std::vector<std::string> tokenFailures, codeFailures, unstable, abortLines;
+        std::vector<std::string> tokenFailures, codeFailures, unstable, abortLines, notCompiled;
         int formatted = 0, compared = 0;
 
         auto worker = [&](unsigned id) {
             const fs::path home = work / style.name / ("home" + std::to_string(id));
             fs::create_directories(home);
-            Formatter formatter(home, settings);
+            Formatter formatter(home, settings, style.dictionary);
             while (true) {
                 const std::size_t i = next++;
                 if (i >= files.size()) break;
@@ -231,10 +262,14 @@ TEST(Corpus, EveryStyleKeepsTokensAndCode) {
                         fs::create_directories(d);
                         fs::copy_file(src, d / f.name, fs::copy_options::overwrite_existing);
                         before = Assemble(d, f.name, corpus);
+                        if (before.empty()) before = "-";
                         std::lock_guard<std::mutex> lock(mu);
-                        originalAsm[f.name] = before.empty() ? "-" : before;
+                        originalAsm[f.name] = before;
                     }
-                    if (before != "-") {
+                    if (before == "-") {
+                        std::lock_guard<std::mutex> lock(mu);
+                        notCompiled.push_back(f.name);
+                    } else {
                         const fs::path d = work / style.name / "compiled" / f.name;
                         fs::create_directories(d);
                         WriteFile(d / f.name, r.text);
@@ -277,6 +312,8 @@ TEST(Corpus, EveryStyleKeepsTokensAndCode) {
                   << " change when formatted again\n";
         for (const auto& l : abortLines) std::cout << "[corpus]   abort: " << l;
         for (const auto& u : unstable) std::cout << "[corpus]   unstable: " << u << "\n";
+        for (const auto& n : notCompiled)
+            std::cout << "[corpus]   original does not compile alone: " << n << "\n";
         for (const auto& t : tokenFailures) ADD_FAILURE() << style.name << ": tokens differ: " << t;
         for (const auto& c : codeFailures) ADD_FAILURE() << style.name << ": " << c;
     }
