@@ -111,6 +111,14 @@ TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
         EXPECT_EQ(Line(screen, 0).substr(0, 59), "  File  Edit  Window  Control  Format  Traverse  About(2.2)");
         EXPECT_EQ(Line(screen, 24).substr(0, 52), " Alt-X:Exit  Alt-F10:Toggle 43/50  F10:Menu  F1:Help");
 
+        // A terminal resize moves the status line to the new bottom row.
+        Run(tmux.Tmux("resize-window -t pellux -x 100 -y 30"));
+        EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(Line(s, 29), "F1:Help"); }, screen))
+            << screen;
+        Run(tmux.Tmux("resize-window -t pellux -x 80 -y 25"));
+        EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(Line(s, 24), "F1:Help"); }, screen))
+            << screen;
+
         tmux.Keys("F10");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         tmux.Keys("Down");
