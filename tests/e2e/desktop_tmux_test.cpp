@@ -28,7 +28,7 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
     std::string out;
     FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
     if (p == nullptr) return out;
@@ -46,7 +46,7 @@ class TmuxSession {
 public:
     TmuxSession() : socket_("pellux_e2e_" + std::to_string(::getpid())) {}
     ~TmuxSession() {
-        Run(Tmux("kill-server"));
+        Shell(Tmux("kill-server"));
         std::error_code ec;
         if (!socketPath_.empty()) fs::remove(socketPath_, ec);
     }
@@ -54,12 +54,12 @@ public:
     bool Start(const std::string& shellCommand) {
         if (std::system(Tmux("new-session -d -s pellux -x 80 -y 25 " + Quote(shellCommand)).c_str()) != 0)
             return false;
-        socketPath_ = Run(Tmux("display-message -p '#{socket_path}'"));
+        socketPath_ = Shell(Tmux("display-message -p '#{socket_path}'"));
         while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
         return true;
     }
-    std::string Capture() const { return Run(Tmux("capture-pane -p -t pellux")); }
-    void Keys(const std::string& keys) const { Run(Tmux("send-keys -t pellux " + keys)); }
+    std::string Capture() const { return Shell(Tmux("capture-pane -p -t pellux")); }
+    void Keys(const std::string& keys) const { Shell(Tmux("send-keys -t pellux " + keys)); }
     // Waits up to ten seconds for the pane to satisfy test; the last capture is left in screen.
     bool WaitFor(const std::function<bool(const std::string&)>& test, std::string& screen) const {
         for (int i = 0; i < 200; ++i) {
@@ -112,10 +112,10 @@ TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
         EXPECT_EQ(Line(screen, 24).substr(0, 52), " Alt-X:Exit  Alt-F10:Toggle 43/50  F10:Menu  F1:Help");
 
         // A terminal resize moves the status line to the new bottom row.
-        Run(tmux.Tmux("resize-window -t pellux -x 100 -y 30"));
+        Shell(tmux.Tmux("resize-window -t pellux -x 100 -y 30"));
         EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(Line(s, 29), "F1:Help"); }, screen))
             << screen;
-        Run(tmux.Tmux("resize-window -t pellux -x 80 -y 25"));
+        Shell(tmux.Tmux("resize-window -t pellux -x 80 -y 25"));
         EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(Line(s, 24), "F1:Help"); }, screen))
             << screen;
 
