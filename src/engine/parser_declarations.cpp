@@ -154,11 +154,13 @@ void Parser::ParseUsesClause() {
             if (Aborted()) return;
         }
         Pass();  // the unit name
+        if (Aborted()) return;
         if (Kind() == kSemicolon) break;
         if (EndOfTextIn("uses clause")) return;
         Pass();  // ,
     }
     Pass();  // ;
+    if (Aborted()) return;
     NewLine();
     PopConstruct();
     inDeclarationList = false;
