@@ -185,8 +185,11 @@ Command TMenuBar::Track(int first, bool open, const TEvent* mouseStart) {
                 if (i >= 0) currentItem = i;
             }
             if (exit == TMenuExit::barMouse) {
+                // A click on the open menu's own title closes it; dragging over the titles or
+                // clicking another one switches menus.
                 int i = ItemAt(mouse.mouse.where);
-                if (i >= 0) currentItem = i;
+                if (i < 0 || (i == currentItem && mouse.what == evMouseDown)) break;
+                currentItem = i;
             }
             continue;
         }

@@ -520,3 +520,28 @@ TEST(StateTest, ExposedFollowsInsertionIntoTheShownTree) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST(MenuTest, ClickingTheOpenTitleClosesTheMenuAndAnotherTitleSwitches) {
+    MemoryBackend screen;
+    screen.keepFrames = true;
+    TestApp app(screen);
+    app.menuBar->menu->items = {SubMenu("~F~ile", {MenuItem("~O~pen", 1001)}),
+                                SubMenu("~E~dit", {MenuItem("~C~opy", 1002)})};
+    screen.pushClick({2, 0});  // opens File
+    screen.pushClick({8, 0});  // " Edit " starts at column 7: switches to Edit
+    screen.pushClick({8, 0});  // its own title again: closes
+    screen.pushKey(kbF3);      // an ordinary key afterwards reaches the program
+    screen.push(TEvent::CommandEvent(1500));
+    app.Run();
+    EXPECT_EQ(app.commands, (std::vector<Command>{1500}));
+    bool sawCopy = false;
+    for (const std::string& f : screen.frames) sawCopy = sawCopy || Contains(f, "Copy");
+    EXPECT_TRUE(sawCopy);
+    EXPECT_FALSE(Contains(screen.frames.back(), "Copy"));
+}
+
+}  // namespace
+}  // namespace pellux
