@@ -545,3 +545,23 @@ TEST(MenuTest, ClickingTheOpenTitleClosesTheMenuAndAnotherTitleSwitches) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST_F(FileDialogTest, DoubleClickOnAFileChoosesIt) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* d = new TFileDialog(dir_.string() + "/*.pas", "Load A Style", "~N~ame", fdOKButton, 100);
+    // The 50 by 19 dialog is centred at (15, 1 + 2); the list starts at (3, 6) in it.
+    TEvent click = TEvent::Mouse(evMouseDown, {15 + 3 + 2, 3 + 6 + 1});  // row 1: b.pas
+    click.mouse.doubleClick = true;
+    screen.push(click);
+    screen.push(TEvent::Mouse(evMouseUp, click.mouse.where));
+    EXPECT_EQ(app.deskTop->ExecView(d), cmOK);
+    EXPECT_EQ(d->GetFileName(), (dir_ / "b.pas").string());
+    delete d;
+}
+
+}  // namespace
+}  // namespace pellux
