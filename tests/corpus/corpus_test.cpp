@@ -183,6 +183,17 @@ bool CompilerQuirk(const std::string& name) {
     return name == "tw12985.pp";
 }
 
+// " (line N: 'first' / 'second')" for the first line two texts differ in.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    const std::vector<std::string> x = SplitTextLines(a), y = SplitTextLines(b);
+    for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const std::string l = i < x.size() ? x[i] : "<end>";
+        const std::string r = i < y.size() ? y[i] : "<end>";
+        if (l != r) return " (line " + std::to_string(i + 1) + ": '" + l + "' / '" + r + "')";
+    }
+    return "";
+}
+
 bool HaveFpc() { return std::system("command -v fpc >/dev/null 2>&1") == 0; }
 
 // Compiles `dir/name` and returns the generated assembler of every .s file, or "" on failure.
@@ -294,7 +305,7 @@ TEST(Corpus, EveryStyleKeepsTokensAndCode) {
                                             ", output line " + std::to_string(same.outputLine) + ": " +
                                             same.detail);
                 if (!codeProblem.empty()) codeFailures.push_back(f.name + ": " + codeProblem);
-                if (!stable) unstable.push_back(f.name);
+                if (!stable) unstable.push_back(f.name + FirstDifference(r.text, r2.text));
             }
         };
         std::vector<std::thread> pool;
