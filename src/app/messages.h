@@ -24,7 +24,8 @@ constexpr Command cmZoom = 5;
 constexpr Command cmResize = 6;
 constexpr Command cmNext = 7;
 constexpr Command cmPrev = 8;
-constexpr Command cmHelp = 9;
+// The program numbers its help command among its own (F1 on the status line).
+constexpr Command cmHelp = 1070;
 constexpr Command cmOK = 10;
 constexpr Command cmCancel = 11;
 constexpr Command cmYes = 12;
