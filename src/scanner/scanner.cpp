@@ -14,12 +14,21 @@ namespace {
 
 constexpr std::size_t kTokenTextMax = 255;
 
-// Character classes for the first character of a token, one table lookup per character.
+constexpr unsigned char U8(char c) { return static_cast<unsigned char>(c); }
+
+// What the first character of a token starts: one table lookup and one switch per token.
 enum CharClass : std::uint8_t {
-    ccOther = 0,  // starts no token
+    ccOther = 0,  // a one-character symbol, or a character that starts no token
     ccLetter,     // A-Z a-z _
     ccDigit,
-    ccSymbol,     // a one-character symbol (kinds 83..102)
+    ccDollar,
+    ccBrace,
+    ccParen,      // "(": a comment, "(." or the bracket
+    ccSlash,      // "/": "//" or the symbol
+    ccCaret,
+    ccQuote,      // "'" and "#"
+    ccTab,        // only reached when tabs are kept
+    ccTwoFirst,   // "<", ">", ":", ".": may begin a two-character symbol
 };
 
 struct CharTables {
@@ -40,8 +49,16 @@ constexpr CharTables BuildCharTables() {
     for (int k = kLParen; k <= kQuote; ++k) {
         const unsigned char c = static_cast<unsigned char>(kTokenKindTable[k].initialName[0]);
         t.symbol[c] = static_cast<TokenKind>(k);
-        if (t.cls[c] == ccOther) t.cls[c] = ccSymbol;
     }
+    t.cls[U8('$')] = ccDollar;
+    t.cls[U8('{')] = ccBrace;
+    t.cls[U8('(')] = ccParen;
+    t.cls[U8('/')] = ccSlash;
+    t.cls[U8('^')] = ccCaret;
+    t.cls[U8('\'')] = ccQuote;
+    t.cls[U8('#')] = ccQuote;
+    t.cls[U8('\t')] = ccTab;
+    for (char c : {'<', '>', ':', '.'}) t.cls[U8(c)] = ccTwoFirst;
     return t;
 }
 
@@ -220,94 +237,7 @@ inline void Scanner::SkipBlanks() {
     }
 }
 
-TokenKind Scanner::ScanToken(std::string& text, std::shared_ptr<Comment>& comment,
-                             bool passLineEnds) {
-    if (comment) comment.reset();
-    commentOut_ = &comment;
-    text.clear();
-restart:
-    if (excludePending_) {
-        const TokenKind k = PassExcludeRegion();
-        if (k != kNoToken) return k;
-    }
-    if (endOfFile_) return kEndFile;
-    SkipBlanks();
-    if (endOfFile_) return kEndFile;
-
-    const int length = static_cast<int>(lineText_.size());
-    if (options_.keepBlankLines && BlankSpan(1, length)) return KeptBlankLine();
-    if (newlineSeen_) {
-        if (!passLineEnds) return kNewLine;
-        // The window drops line ends anyway: note it and scan on without a round trip.
-        lineEndPassed_ = true;
-        goto restart;
-    }
-
-    const char c = lineText_[column_ - 1];
-    const bool hasNext = column_ < length;
-    const char next = hasNext ? lineText_[column_] : '\0';
-    if (c == '\t') return KeptTab();  // only reached when tabs are kept
-
-    switch (kChars.cls[U(c)]) {
-        case ccLetter:
-            return ScanWord(text);
-        case ccDigit:
-            ScanNumber(text);
-            return kNumLit;
-        default:
-            break;
-    }
-    switch (c) {
-        case '$': {
-            const int start = column_;
-            ++column_;
-            while (column_ <= length && IsHexDigit(lineText_[column_ - 1])) ++column_;
-            text.assign(lineText_.substr(start - 1, column_ - start));
-            return kNumLit;
-        }
-        case '{':
-            return ScanComment(false);
-        case '(':
-            if (next == '*') return ScanComment(true);
-            break;
-        case '/':
-            if (next == '/') return ScanLineComment();
-            break;
-        case '^': {
-            if (*typeDepth_ > 0) {
-                ++column_;
-                return kCaret;
-            }
-            const bool control = column_ + 2 <= length &&
-                                 ((next >= '@' && next <= '_') || (next >= 'a' && next <= 'z')) &&
-                                 lineText_[column_ + 1] != '\0' &&
-                                 std::strchr(" #')+;^", lineText_[column_ + 1]) != nullptr;
-            if (!control) {
-                ++column_;
-                return kCaret;
-            }
-            ScanStringLiteral(text);
-            return kStrLit;
-        }
-        case '\'':
-        case '#':
-            ScanStringLiteral(text);
-            return kStrLit;
-        default:
-            break;
-    }
-    if (hasNext) {
-        const TokenKind two = TwoCharSymbol(c, next);
-        if (two != kUnknown) {
-            column_ += 2;
-            return two;
-        }
-    }
-    ++column_;
-    return kChars.symbol[U(c)];  // kUnknown for a character that starts no token
-}
-
-TokenKind Scanner::ScanWord(std::string& text) {
+[[gnu::always_inline]] inline TokenKind Scanner::ScanWord(std::string& text) {
     const int start = column_;
     const int length = static_cast<int>(lineText_.size());
     const char* p = lineText_.data();
@@ -319,6 +249,101 @@ TokenKind Scanner::ScanWord(std::string& text) {
     if (kind != kUnknown) return kind;
     text.assign(word.substr(0, kTokenTextMax));
     return kIdentifier;
+}
+
+// The token that starts at the column, a character that is no blank.
+[[gnu::always_inline]] inline TokenKind Scanner::ScanAtColumn(std::string& text) {
+    const int length = static_cast<int>(lineText_.size());
+    const char c = lineText_[column_ - 1];
+    const char next = column_ < length ? lineText_[column_] : '\0';
+    switch (kChars.cls[U(c)]) {
+        case ccLetter:
+            return ScanWord(text);
+        case ccDigit:
+            ScanNumber(text);
+            return kNumLit;
+        case ccDollar: {
+            const int start = column_;
+            ++column_;
+            while (column_ <= length && IsHexDigit(lineText_[column_ - 1])) ++column_;
+            text.assign(lineText_.substr(start - 1, column_ - start));
+            return kNumLit;
+        }
+        case ccBrace:
+            return ScanComment(false);
+        case ccParen:
+            if (next == '*') return ScanComment(true);
+            if (next == '.') {
+                column_ += 2;
+                return kLParenDot;
+            }
+            break;
+        case ccSlash:
+            if (next == '/') return ScanLineComment();
+            break;
+        case ccCaret: {
+            if (*typeDepth_ > 0) break;
+            const bool control = column_ + 2 <= length &&
+                                 ((next >= '@' && next <= '_') || (next >= 'a' && next <= 'z')) &&
+                                 lineText_[column_ + 1] != '\0' &&
+                                 std::strchr(" #')+;^", lineText_[column_ + 1]) != nullptr;
+            if (!control) break;
+            ScanStringLiteral(text);
+            return kStrLit;
+        }
+        case ccQuote:
+            ScanStringLiteral(text);
+            return kStrLit;
+        case ccTab:
+            return KeptTab();
+        case ccTwoFirst: {
+            const TokenKind two = TwoCharSymbol(c, next);
+            if (two != kUnknown) {
+                column_ += 2;
+                return two;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    ++column_;
+    return kChars.symbol[U(c)];  // kUnknown for a character that starts no token
+}
+
+TokenKind Scanner::ScanToken(std::string& text, std::shared_ptr<Comment>& comment,
+                             bool passLineEnds) {
+    if (comment) comment.reset();
+    commentOut_ = &comment;
+    text.clear();
+    // The common case first: the next token stands further on the same line, so neither the end
+    // of the text, nor a line end, nor a blank line can be the answer.
+    if (!excludePending_ && !endOfFile_) {
+        const int length = static_cast<int>(lineText_.size());
+        int c = column_;
+        while (c <= length && IsSpace(lineText_[c - 1])) ++c;
+        if (c <= length) {
+            column_ = c;
+            newlineSeen_ = false;
+            return ScanAtColumn(text);
+        }
+    }
+    while (true) {
+        if (excludePending_) {
+            const TokenKind k = PassExcludeRegion();
+            if (k != kNoToken) return k;
+        }
+        if (endOfFile_) return kEndFile;
+        SkipBlanks();
+        if (endOfFile_) return kEndFile;
+        const int length = static_cast<int>(lineText_.size());
+        if (options_.keepBlankLines && BlankSpan(1, length)) return KeptBlankLine();
+        if (!newlineSeen_) break;
+        if (!passLineEnds) return kNewLine;
+        // The window drops line ends anyway: note it and scan on without a round trip.
+        lineEndPassed_ = true;
+    }
+    return ScanAtColumn(text);
 }
 
 void Scanner::ScanNumber(std::string& text) {
@@ -485,7 +510,7 @@ inline void Scanner::ScanIntoLookahead() {
     next.parenDepth = 0;
 }
 
-void Scanner::ScanLookahead() {
+[[gnu::always_inline]] inline void Scanner::ScanLookaheadInline() {
     while (true) {
         ScanIntoLookahead();
         const Token& next = lookahead();
@@ -497,6 +522,8 @@ void Scanner::ScanLookahead() {
         if (mode_ == RunMode::Reformat || !kCommentKinds.contains(next.kind)) return;
     }
 }
+
+void Scanner::ScanLookahead() { ScanLookaheadInline(); }
 
 void Scanner::Advance() {
     if (static_cast<int>(abort_.code()) > 2 || halted_) {
@@ -518,7 +545,7 @@ void Scanner::Advance() {
     if (now.kind == kRParen) --parenDepth_;
     now.parenDepth = parenDepth_;
     lineEndPassed_ = false;
-    ScanLookahead();
+    ScanLookaheadInline();
     // "else" at the end of a line and "if" on the next stay two tokens
     if (options_.joinElseIf && now.kind == kElse && lookahead().kind == kIf && !lineEndPassed_) {
         // The joined token ends where the "if" ends, so repositioning to it never reads the
@@ -526,9 +553,9 @@ void Scanner::Advance() {
         now.kind = kElseIf;
         now.line = lookahead().line;
         now.column = lookahead().column;
-        ScanLookahead();
+        ScanLookaheadInline();
     }
-    while (lookahead().kind == kNewLine) ScanLookahead();
+    while (lookahead().kind == kNewLine) ScanLookaheadInline();
     if (kUnarySignContext.contains(now.kind)) {
         Token& next = lookahead();
         if (next.kind == kPlus) next.kind = kUnaryPlus;

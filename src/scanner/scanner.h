@@ -155,6 +155,7 @@ private:
     void SkipBlanks();
     bool IsSpace(char c) const { return c == ' ' || (c == '\t' && !options_.keepTabCharacters); }
     bool BlankSpan(int from, int to) const;  // columns from..to (1-based, inclusive) are blank
+    TokenKind ScanAtColumn(std::string& text);
     TokenKind ScanWord(std::string& text);
     void ScanNumber(std::string& text);
     void ScanStringLiteral(std::string& text);
@@ -165,6 +166,7 @@ private:
     TokenKind PassExcludeRegion();
     void NoteComment(Comment& comment);
     void ScanIntoLookahead();
+    void ScanLookaheadInline();
 
     AbortChannel& abort_;
     ScannerOptions options_;
