@@ -109,7 +109,7 @@ constexpr std::uint64_t kMaxCacheBytes =
 // line of the text (a.pas and a.pp share the cache name a.sym).
 std::unique_ptr<SymbolTable> ReadCache(FileSystem& files, const std::string& cache,
                                        const SourceDocument& document) {
-    if (files.fileSize(cache) > kMaxCacheBytes) return nullptr;
+    if (!files.isRegularFile(cache) || files.fileSize(cache) > kMaxCacheBytes) return nullptr;
     std::string bytes;
     if (files.readWholeFile(cache, bytes) != 0) return nullptr;
     auto table = std::make_unique<SymbolTable>();

@@ -1,5 +1,7 @@
 // Build Symbols: what a Scan run records, the cache's freshness rules, modified documents and
 // aborted scans; Symbol Cache Name.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -370,6 +372,43 @@ TEST_F(BuildSymbolsTest, AnEmptyCacheIsRemovedBeforeTheFreshnessTest) {
     EXPECT_FALSE(result.cacheDiscarded);
     EXPECT_EQ(document->symbolTable().count(), 1u);
     EXPECT_GT(ReadBytes(Path("P.sym")).size(), 0u);
+}
+
+}  // namespace
+}  // namespace pellux
+
+namespace pellux {
+namespace {
+
+using namespace symbols_testing;
+
+class CacheWriteFailure : public SymbolsFixture {};
+
+TEST_F(CacheWriteFailure, TheTableStaysCurrentAndNoPartFileIsLeft) {
+    struct Case {
+        FileOp op;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {FileOp::Open, "open"}, {FileOp::Write, "write"}, {FileOp::Rename, "rename"}};
+    for (const Case& c : cases) {
+        const std::string source = WriteSource("P.PAS", kSmallProgram);
+        FaultyFileSystem faulty(program_->files);
+        faulty.failNth(c.op, 1, ENOSPC);
+        auto document = Load(source);
+        const BuildSymbolsResult result = BuildSymbols(program_->engine, faulty, *document);
+        EXPECT_TRUE(faulty.failed()) << c.what;
+        EXPECT_EQ(result.code, AbortCode::No) << c.what;
+        EXPECT_EQ(result.cacheError, ENOSPC) << c.what;
+        EXPECT_EQ(document->symbolTable().count(), 1u) << c.what;
+        EXPECT_FALSE(document->symbolsStale()) << c.what;
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(dir_)) {
+            names.push_back(item.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"P.PAS", "Pellux.INI"})) << c.what;
+    }
 }
 
 }  // namespace
