@@ -117,16 +117,19 @@ for i in "${!pids[@]}"; do
   log="$work/$target/log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  took=
   if [ -z "$rate" ]; then  # fork mode reports "exec/s: N" on its progress lines
-    rate=$(grep -o 'exec/s:\? [0-9]*' "$log" | tail -1 | sed 's/.* //')
-    runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+    runs=$({ grep -a -o '^#[0-9]*' "$log" || true; } | tail -1 | tr -d '#')
+    took=$({ grep -a -o 'time: [0-9]*s' "$log" || true; } | tail -1 | tr -dc '0-9')
+    [ -n "$runs" ] && [ -n "$took" ] && [ "$took" -gt 0 ] && rate=$((runs / took))
   fi
   found=$(find "$work/$target/findings" -type f | wc -l)
   if [ "$found" -gt 0 ]; then result=FAILED; status=1; fi
   printf '%-26s %-6s %10s runs %8s exec/s %4s findings\n' "$target" "$result" "${runs:-?}" \
     "${rate:-?}" "$found"
   if [ "$result" = FAILED ]; then
-    grep -E 'property broken|ERROR: |SUMMARY: |Test unit written' "$log" | head -5 | sed 's/^/    /'
+    { grep -a -E 'property broken|ERROR: |SUMMARY: |Test unit written' "$log" || true; } |
+      head -5 | sed 's/^/    /' || true
     keep=1
   fi
 done

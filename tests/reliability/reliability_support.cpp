@@ -103,7 +103,7 @@ std::string InstallPellux(const std::string& directory) {
     return target;
 }
 
-RunResult Run(const std::string& executable, const std::vector<std::string>& arguments,
+RunResult RunBinary(const std::string& executable, const std::vector<std::string>& arguments,
               const RunOptions& options) {
     int outPipe[2];
     int errPipe[2];

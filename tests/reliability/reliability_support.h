@@ -56,7 +56,7 @@ struct RunOptions {
     int killAfterMs = -1;    // SIGKILL the child after this long, unless it ended before
     int timeoutMs = 120000;  // a hang: the child is killed and the result says so
 };
-RunResult Run(const std::string& executable, const std::vector<std::string>& arguments,
+RunResult RunBinary(const std::string& executable, const std::vector<std::string>& arguments,
               const RunOptions& options);
 
 // "nobody" when the tests run as root (so that permissions bite in a child), else -1.

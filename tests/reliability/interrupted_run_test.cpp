@@ -1,0 +1,133 @@
+// A batch run of the real program over a copy of the test corpus, killed with SIGKILL at several
+// moments. Whenever the kill lands, every source is byte-identical to its original or to the
+// text a clean run makes of it, and every backup is absent or byte-identical to its original.
+// The program's own scratch and log files, and the hidden temporary of a replacement that was
+// cut off, may be left behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "../../fuzz/fuzz_support.h"
+#include "reliability/reliability_support.h"
+
+namespace pellux {
+namespace {
+
+using namespace reliability;
+
+constexpr std::size_t kFiles = 150;
+
+// The corpus programs (by name) that reformat without an abort, so that a clean run goes through
+// all of them: an abort would end the run at the first one that fails.
+std::vector<std::string> CleanCorpusFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PELLUX_CORPUS_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".pas") || name.ends_with(".pp")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> chosen;
+    for (const std::string& name : names) {
+        if (chosen.size() == kFiles) break;
+        const std::string bytes = ReadFile(std::string(PELLUX_CORPUS_DIR) + "/" + name);
+        fuzzing::EngineRig rig;
+        SourceDocument document(rig.messages, 200, 100);
+        const fuzzing::RunOutcome outcome =
+            fuzzing::RunEngine(rig, document, bytes, RunMode::Reformat);
+        if (outcome.ran && outcome.code == AbortCode::No) chosen.push_back(name);
+    }
+    return chosen;
+}
+
+std::string BackupOf(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return name.substr(0, dot) + ".~" + name.substr(dot + 2);
+}
+
+struct Tree {
+    std::string home;
+    std::string executable;
+};
+
+Tree MakeTree(const std::string& root, const std::vector<std::string>& names) {
+    MakeDirectory(root + "/home");
+    MakeDirectory(root + "/src");
+    for (const std::string& name : names) {
+        std::filesystem::copy_file(std::string(PELLUX_CORPUS_DIR) + "/" + name,
+                                   root + "/src/" + name);
+    }
+    return Tree{root + "/home", InstallPellux(root + "/home")};
+}
+
+TEST(InterruptedRun, KilledAnywhereLeavesEverySourceWholeAndEveryBackupExact) {
+    const std::vector<std::string> names = CleanCorpusFiles();
+    ASSERT_GE(names.size(), 20u) << "too few corpus files reformat cleanly";
+    std::map<std::string, std::string> originals;
+    for (const std::string& name : names) {
+        originals[name] = ReadFile(std::string(PELLUX_CORPUS_DIR) + "/" + name);
+    }
+
+    // The clean run: what each source becomes, and how long the whole run takes.
+    TempTree clean;
+    const Tree cleanTree = MakeTree(clean.path(), names);
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult done =
+        RunBinary(cleanTree.executable, {"src/*", "/B", "/S"}, RunOptions{clean.path()});
+    const int cleanMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - start)
+                                             .count());
+    ASSERT_EQ(done.status, 0) << done.out << ReadFile(cleanTree.home + "/Pellux.LOG");
+    const std::map<std::string, std::string> reformatted = Snapshot(clean / "src");
+    for (const std::string& name : names) {
+        ASSERT_TRUE(reformatted.count(name)) << name;
+        ASSERT_EQ(reformatted.at(BackupOf(name)), originals[name]) << BackupOf(name);
+    }
+
+    int killedRuns = 0;
+    for (const double fraction : {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95}) {
+        const int delay = std::max(1, static_cast<int>(cleanMs * fraction));
+        SCOPED_TRACE("killed after " + std::to_string(delay) + " ms of a " +
+                     std::to_string(cleanMs) + " ms run");
+        TempTree root;
+        const Tree tree = MakeTree(root.path(), names);
+        RunOptions options{root.path()};
+        options.killAfterMs = delay;
+        const RunResult killed = RunBinary(tree.executable, {"src/*", "/B", "/S"}, options);
+        if (killed.killed) ++killedRuns;
+
+        int replaced = 0;
+        for (const auto& [name, bytes] : Snapshot(root / "src")) {
+            if (originals.count(name)) {
+                if (bytes == reformatted.at(name) && bytes != originals[name]) {
+                    ++replaced;
+                } else {
+                    EXPECT_EQ(bytes, originals[name])
+                        << name << " is neither its original nor its reformatted text";
+                }
+                continue;
+            }
+            const auto source = std::find_if(names.begin(), names.end(), [&](const auto& n) {
+                return BackupOf(n) == name;
+            });
+            if (source != names.end()) {
+                EXPECT_EQ(bytes, originals[*source]) << "backup " << name << " is not exact";
+            } else {
+                // Only the hidden temporary of a replacement the kill cut off may stay.
+                EXPECT_TRUE(name.starts_with(".") && name.ends_with(".tmp"))
+                    << "unexpected file " << name;
+            }
+        }
+        for (const std::string& name : names) {
+            EXPECT_TRUE(Exists(root / ("src/" + name))) << name << " is gone";
+        }
+        RecordProperty("replaced_after_" + std::to_string(delay) + "ms", replaced);
+    }
+    // The moments must fall inside runs, or the test proves nothing.
+    EXPECT_GE(killedRuns, 3) << "the runs ended before the kill; the clean run took " << cleanMs
+                             << " ms";
+}
+
+}  // namespace
+}  // namespace pellux
