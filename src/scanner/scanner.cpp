@@ -371,10 +371,12 @@ void Scanner::ScanNumber(std::string& text) {
 void Scanner::ScanStringLiteral(std::string& text) {
     const int start = column_;
     const int length = static_cast<int>(lineText_.size());
+    unterminatedString_ = false;
     while (column_ <= length) {
         const char c = lineText_[column_ - 1];
         if (c == '\'') {
             ++column_;
+            bool closed = false;
             while (column_ <= length) {
                 if (lineText_[column_ - 1] == '\'') {
                     if (column_ < length && lineText_[column_] == '\'') {
@@ -382,10 +384,14 @@ void Scanner::ScanStringLiteral(std::string& text) {
                         continue;
                     }
                     ++column_;
+                    closed = true;
                     break;
                 }
                 ++column_;
             }
+            // A string ends on its own line: the next line is not part of it, and laying the two
+            // out on one line would put that line's text inside the string.
+            if (!closed) unterminatedString_ = true;
         } else if (c == '#') {
             ++column_;
             while (column_ <= length) {
@@ -517,6 +523,11 @@ inline void Scanner::ScanIntoLookahead() {
         if (next.kind == kUnknown && !rawSkip_) {
             abort_.SetAbort(AbortCode::UnknownToken,
                             "before character position " + std::to_string(next.column));
+            return;
+        }
+        if (next.kind == kStrLit && unterminatedString_ && !rawSkip_) {
+            abort_.SetAbort(AbortCode::UnknownToken, "string not closed before character position " +
+                                                         std::to_string(next.column));
             return;
         }
         if (mode_ == RunMode::Reformat || !kCommentKinds.contains(next.kind)) return;

@@ -159,6 +159,7 @@ private:
     TokenKind ScanWord(std::string& text);
     void ScanNumber(std::string& text);
     void ScanStringLiteral(std::string& text);
+    bool unterminatedString_ = false;  // the last string literal scanned ran to its line's end
     TokenKind ScanComment(bool paren);
     TokenKind ScanLineComment();
     TokenKind KeptTab();

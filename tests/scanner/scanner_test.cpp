@@ -87,6 +87,15 @@ void RunCases(const std::vector<Case>& cases, const ScannerOptions& options = {}
     }
 }
 
+// A string that runs to the end of its line is an error: laid out on one line with what
+// follows, the next line's text would land inside the string.
+TEST(Scanner, UnterminatedStringStopsTheRun) {
+    Harness h({"x := 'open", "y;"}, {}, RunMode::Reformat);
+    h.Tokens();
+    EXPECT_EQ(h.abort.code(), AbortCode::UnknownToken);
+    EXPECT_EQ(h.abort.message(), "string not closed before character position 11");
+}
+
 TEST(Scanner, WordsNumbersAndSymbols) {
     RunCases({
         {{"x:=y"}, "id:x@0.2 :=@0.4 id:y@0.5"},
@@ -113,7 +122,6 @@ TEST(Scanner, StringLiterals) {
         {{"ch := ^M^J'x';"}, "id:ch@0.3 :=@0.6 str:^M^J'x'@0.14 ;@0.15"},
         // ^M ending the line is the pointer symbol and an identifier
         {{"x := ^M"}, "id:x@0.2 :=@0.5 ^@0.7 id:M@0.8"},
-        {{"'open", "x"}, "str:'open@0.6 id:x@1.2"},
         {{"''"}, "str:''@0.3"},
     });
 }
