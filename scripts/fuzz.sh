@@ -65,6 +65,12 @@ printf '\0X.PAS\0/B\0/S' >"$seeds/command_line/batch"
 printf '\1/?\0/B' >"$seeds/command_line/usage"
 printf '\2/home/me/src/*.pas\0-bs\0/r\0--help' >"$seeds/command_line/paths"
 
+mkdir -p "$seeds/symbol_cache"
+if [ -x "$build/fuzz_symbol_cache" ]; then
+  PELLUX_FUZZ_CACHE_SEEDS="$seeds/symbol_cache" PELLUX_FUZZ_SEED_SOURCES="$corpus" \
+    "$build/fuzz_symbol_cache" >/dev/null 2>&1 || true
+fi
+
 golden="$root/tests/golden/cases"
 seed_dirs() {
   case "$1" in
@@ -82,6 +88,7 @@ max_len() {
     fuzz_reformat_settings) echo 16663 ;;
     fuzz_dictionary) echo 20000 ;;
     fuzz_command_line | fuzz_settings_record) echo 1024 ;;
+    fuzz_symbol_cache) echo 65536 ;;
     *) echo 16384 ;;
   esac
 }
