@@ -149,7 +149,7 @@ BuildSymbolsResult BuildSymbols(Engine& engine, FileSystem& files, SourceDocumen
     const FileTime cacheTime = cache.empty() || stale ? FileTime{} : files.modificationTime(cache);
     if (cacheTime > sourceTime) {
         if (std::unique_ptr<SymbolTable> table = ReadCache(files, cache, document)) {
-            document.setSymbolTable(std::move(table));
+            document.symbolTable() = std::move(*table);  // in place: references stay valid
             document.setSymbolsStale(false);
             result.source = SymbolSource::Cache;
             return result;

@@ -149,6 +149,26 @@ TEST_F(DamagedCache, HeadersThatDoNotFitAreRescanned) {
     ExpectRescan(longName + "AB", "name length past the end");
 }
 
+TEST_F(DamagedCache, FlippedBitsNeverReadPastTheData) {
+    // A flipped bit in a name or a position still reads as a table (the format has no checksum);
+    // anywhere else it is refused. Either way decoding stays inside the bytes.
+    int refused = 0;
+    for (std::size_t at = 0; at < good_.size(); ++at) {
+        for (unsigned mask : {0x01u, 0x80u, 0xFFu}) {
+            std::string bytes = good_;
+            bytes[at] = static_cast<char>(bytes[at] ^ mask);
+            SymbolTable table;
+            if (!DecodeSymbolCache(bytes, table)) {
+                ++refused;
+                EXPECT_TRUE(table.empty());
+            } else {
+                EXPECT_EQ(table.count(), expected_.size()) << "byte " << at;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(DamagedCache, DecodingLeavesTheTableAsItWas) {
     SymbolTable table;
     SymbolEntry keep;
