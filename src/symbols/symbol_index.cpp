@@ -31,22 +31,21 @@ void ScanRecorder::SetLineLevel(int line, std::uint8_t level) {
     if (table_ != nullptr && line >= 0) table_->setLineLevel(static_cast<std::size_t>(line), level);
 }
 
-// The scanner keeps no text for reserved words and directives. A directive used as a name, or
-// the implementation marker, is spelled as the word itself: read back from the source line at
-// the token's position (the used unit keeps its case), or else the word's own name.
+// The scanner keeps no text for reserved words and directives. The implementation marker, a
+// directive used as a name, or a private or public field (made an identifier by the parser) is
+// spelled as the word itself: read back from the source line, where the token ends at its
+// position (so a used unit keeps its case), or else the kind's own name.
 std::string ScanRecorder::WordSpelling(const Token& token) const {
-    const std::string_view word = InitialKindName(token.kind);
     if (document_ != nullptr && token.line >= 0 && token.line < document_->LineCount()) {
         const std::string& line = document_->lines()[static_cast<std::size_t>(token.line)];
-        const int end = token.column - 1;  // index just past the word
-        const int start = end - static_cast<int>(word.size());
-        if (start >= 0 && end <= static_cast<int>(line.size())) {
-            const std::string_view spelled =
-                std::string_view(line).substr(static_cast<std::size_t>(start), word.size());
-            if (EqualText(spelled, word)) return std::string(spelled);
+        const std::size_t end = static_cast<std::size_t>(std::max<int>(token.column - 1, 0));
+        if (end <= line.size()) {
+            std::size_t start = end;
+            while (start > 0 && IsIdentifierChar(line[start - 1])) --start;
+            if (start < end && !IsDigit(line[start])) return line.substr(start, end - start);
         }
     }
-    return std::string(word);
+    return token.kind == kIdentifier ? std::string() : std::string(InitialKindName(token.kind));
 }
 
 void ScanRecorder::AddSymbol(const Token& token, int declarationKind, std::int16_t variantDepth,
@@ -56,17 +55,18 @@ void ScanRecorder::AddSymbol(const Token& token, int declarationKind, std::int16
         abort_.SetAbort(AbortCode::UnexpectedToken, tokenNames_.KindName(token.kind));
         return;
     }
-    const bool spelledByKind = token.text.empty() && kWordKinds.contains(token.kind) &&
-                               token.kind != kIdentifier && token.kind != kNumLit;
-    const std::string spelling = spelledByKind ? WordSpelling(token) : std::string();
-    if (spelledByKind && declarationKind == kUses && !table_->usedUnits().empty() &&
+    const bool fromSource =
+        token.text.empty() && (token.kind == kIdentifier || token.kind == kImplementation ||
+                               (token.kind >= kAbsolute && token.kind <= kVirtual));
+    const std::string spelling = fromSource ? WordSpelling(token) : std::string();
+    if (fromSource && declarationKind == kUses && !table_->usedUnits().empty() &&
         table_->usedUnits().back().empty()) {
         table_->usedUnits().back() = spelling;  // Add Used Unit got the same empty text
     }
     SymbolEntry entry;
     entry.tokenKind = token.kind;
     entry.declarationKind = static_cast<std::uint8_t>(declarationKind);
-    entry.name = UpperCopy(spelledByKind ? std::string_view(spelling) : std::string_view(token.text));
+    entry.name = UpperCopy(fromSource ? std::string_view(spelling) : std::string_view(token.text));
     if (entry.name.size() > 255) entry.name.resize(255);
     // No name search can match a parent link; readers invert the first character back.
     if (declarationKind == kInherited && !entry.name.empty()) {

@@ -194,6 +194,25 @@ TEST_F(BuildSymbolsTest, DirectiveWordsAndTheImplementationMarkerAreNamedByTheir
     EXPECT_EQ(table.entry(2).tokenKind, 77);
 }
 
+TEST_F(BuildSymbolsTest, FieldsNamedPrivateAndPublicAreNamed) {
+    auto document = Load(WriteSource("R.PAS",
+                                     "program P;\n"
+                                     "type\n"
+                                     "  TRec = record\n"
+                                     "    Private: Integer;\n"
+                                     "    public: Integer;\n"
+                                     "  end;\n"
+                                     "begin\n"
+                                     "end.\n"));
+    ASSERT_EQ(Build(*document).code, AbortCode::No) << program_->abort.lastReport();
+    const SymbolTable& table = document->symbolTable();
+    ASSERT_EQ(table.count(), 3u);
+    EXPECT_EQ(table.entry(1).name, "PRIVATE") << table.entry(1);
+    EXPECT_EQ(table.entry(1).position, (SymbolPosition{12, 3}));
+    EXPECT_EQ(table.entry(2).name, "PUBLIC") << table.entry(2);
+    EXPECT_EQ(table.entry(2).declarationKind, 65);
+}
+
 TEST_F(BuildSymbolsTest, UsedUnitsKeepTheirSpelling) {
     auto document = Load(WriteSource("U.PAS", "program P;\nuses Crt, myUnit,\n  Dos;\nbegin\nend.\n"));
     ASSERT_EQ(Build(*document).code, AbortCode::No) << program_->abort.lastReport();
