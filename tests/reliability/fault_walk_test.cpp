@@ -159,11 +159,14 @@ protected:
     }
 
     // A failed step that cannot change the outcome may pass unreported: the batch lock (the run
-    // goes on without it), closing a file that was only read, and looking for a file that is not
-    // there anyway (the failure reads as "no such file"). The run must then end exactly as a run
-    // without the fault.
+    // goes on without it), the start-up read of the settings, closing a file that was only read,
+    // and looking for a file that is not there anyway (the failure reads as "no such file"). The
+    // run must then end exactly as a run without the fault.
     static bool Harmless(const std::string& step) {
         if (step.find("/home/Pellux.LCK") != std::string::npos) return true;
+        // The start-up read of the user's settings: every run reads them again, and a run that
+        // used other settings would not end as the clean one did.
+        if (step.find("/home/Pellux.INI") != std::string::npos) return true;
         return step.starts_with("close ") && step.ends_with(" (read)");
     }
     bool SameAsClean(const Outcome& o) const {
