@@ -134,6 +134,27 @@ TEST_F(BadInput, SymbolicLinkSourceReformatsItsTargetAndStaysALink) {
     EXPECT_FALSE(Exists(root_ / "d/x.pas"));
 }
 
+// "*" in the program's own directory matches its work files too: the dictionary, the log that
+// is open for the run, the lock and the scratch file of the last run. They are the program's,
+// not sources: a batch run must leave them alone (reformatting Pellux.CAP as Pascal joins its
+// words into one line; replacing the open Pellux.LOG loses the whole report).
+TEST_F(BadInput, WildcardInTheHomeDirectoryLeavesTheProgramsOwnFilesAlone) {
+    const std::string dictionary = "Count\r\nMaxLineCount\r\nWriteLn\r\n";
+    WriteFile(root_ / "home/Pellux.CAP", dictionary);
+    WriteFile(root_ / "home/Pellux.TMP", kProgram);  // left by an earlier run
+    WriteFile(root_ / "home/a.pas", kProgram);
+    RunOptions options{root_ / "home"};
+    const RunResult r = RunBinary(exe_, {"*", "/B", "/S"}, options);
+    EXPECT_EQ(ReadFile(root_ / "home/Pellux.CAP"), dictionary) << Shown(r);
+    EXPECT_NE(Log().find("SourceFileName: a.pas"), std::string::npos) << Shown(r);
+    EXPECT_NE(ReadFile(root_ / "home/a.pas"), kProgram) << "the source was not reformatted";
+    for (const char* backup : {"Pellux.~AP", "Pellux.~OG", "Pellux.~CK", "Pellux.~MP"}) {
+        EXPECT_FALSE(Exists(root_ / ("home/" + std::string(backup))))
+            << backup << ": a work file was taken as a source\n"
+            << Shown(r);
+    }
+}
+
 // Files that hold no program: whatever the run does, the text survives byte for byte in the
 // source or in its backup, and what cannot be reformatted is reported and left alone.
 TEST_F(BadInput, FilesThatHoldNoProgram) {
