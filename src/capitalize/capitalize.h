@@ -128,11 +128,24 @@ public:
     void FinishCapitalization(bool abortHappened);
 
     const CapitalizationOptions& options() const { return options_; }
-    const std::vector<std::string>& echoList() const { return echo_; }
+    // The number of different identifiers Echo first has met in this run.
+    int echoCount() const { return static_cast<int>(echoEntries_.size()); }
 
 private:
     void RecaseTableEntry(int kind, CaseMode mode);
     void EchoFirst(std::string& word);
+    void ClearEcho();
+    void GrowEchoTable();
+
+    // Echo first: the first spelling of every identifier, found by a case-blind hash. The
+    // spellings lie one after another in echoText_; echoSlots_ holds entry number + 1 (0: free)
+    // and has a power-of-two size kept at least twice the number of entries. All of it keeps its
+    // memory from run to run, so a run allocates only when a file has more names than any before.
+    struct EchoEntry {
+        std::uint32_t hash;
+        std::uint32_t offset;  // in echoText_
+        std::uint32_t length;  // trailing blanks left out: Compare Text pads with blanks
+    };
 
     SettingsStore& settings_;
     TokenNameTable& tokenNames_;
@@ -140,7 +153,9 @@ private:
     Messages& messages_;
     CapitalizationOptions options_;
     RunMode mode_ = RunMode::Reformat;
-    std::vector<std::string> echo_;
+    std::vector<EchoEntry> echoEntries_;
+    std::vector<std::uint32_t> echoSlots_;
+    std::string echoText_;
     std::string scratch_;  // reused buffer for recasing table entries
 };
 

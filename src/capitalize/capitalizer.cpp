@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/messages.h"
 #include "capitalize/capitalize.h"
 #include "options/settings.h"
@@ -41,13 +43,30 @@ bool IsUpcasedRoutineWord(std::string_view word) {
     }
 }
 
-int CompareWords(std::string_view a, std::string_view b) {
-    switch (CompareText(a, b)) {
-        case Comparison::less: return -1;
-        case Comparison::equal: return 0;
-        case Comparison::greater: return 1;
+constexpr std::size_t kFirstEchoSlots = 1024;
+
+// Compare Text pads the shorter text with blanks, so trailing blanks never tell two words apart.
+std::size_t KeyLength(std::string_view word) {
+    std::size_t n = word.size();
+    while (n > 0 && word[n - 1] == ' ') --n;
+    return n;
+}
+
+// FNV-1a over the upper-case letters: words equal without regard to case hash alike.
+std::uint32_t CaseBlindHash(const char* p, std::size_t n) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(UpperChar(p[i]));
+        h *= 16777619u;
     }
-    return 0;
+    return h;
+}
+
+bool SameUpper(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -74,8 +93,7 @@ void Capitalizer::PrepareCapitalization(RunMode mode) {
 void Capitalizer::PrepareCapitalization(const CapitalizationOptions& options, RunMode mode) {
     options_ = options;
     mode_ = mode;
-    echo_.clear();
-    echo_.reserve(50);
+    ClearEcho();
     // The table keeps what it is given here from run to run, so As is means "as last recased".
     for (int kind = kFirstReservedKind; kind <= kLastReservedKind; ++kind) {
         RecaseTableEntry(kind, options_.reservedWord);
@@ -114,25 +132,56 @@ void Capitalizer::RecaseIdentifier(std::string& word) {
     if (options_.upcaseGotoExit && IsUpcasedRoutineWord(word)) UpperCase(word);
 }
 
-void Capitalizer::EchoFirst(std::string& word) {
-    // Sorted without regard to case: binary search for the first entry not below the word.
-    std::size_t low = 0;
-    std::size_t high = echo_.size();
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        if (CompareWords(echo_[middle], word) < 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
+void Capitalizer::ClearEcho() {
+    if (echoSlots_.empty()) {
+        echoSlots_.resize(kFirstEchoSlots);
+    } else if (echoEntries_.size() * 8 < echoSlots_.size()) {
+        // A table grown by a large file stays large: free only the slots in use.
+        const std::size_t mask = echoSlots_.size() - 1;
+        for (std::size_t i = 0; i < echoEntries_.size(); ++i) {
+            std::size_t at = echoEntries_[i].hash & mask;
+            while (echoSlots_[at] != i + 1) at = (at + 1) & mask;
+            echoSlots_[at] = 0;
         }
+    } else {
+        std::fill(echoSlots_.begin(), echoSlots_.end(), 0u);
     }
-    if (low < echo_.size() && CompareWords(echo_[low], word) == 0) {
-        // Equal without regard to case: same length and letters, so copy the spelling in place.
-        const std::string& first = echo_[low];
-        for (std::size_t i = 0; i < word.size() && i < first.size(); ++i) word[i] = first[i];
-        return;
+    echoEntries_.clear();
+    echoText_.clear();
+}
+
+void Capitalizer::GrowEchoTable() {
+    echoSlots_.assign(echoSlots_.size() * 2, 0u);
+    const std::size_t mask = echoSlots_.size() - 1;
+    for (std::size_t i = 0; i < echoEntries_.size(); ++i) {
+        std::size_t at = echoEntries_[i].hash & mask;
+        while (echoSlots_[at] != 0) at = (at + 1) & mask;
+        echoSlots_[at] = static_cast<std::uint32_t>(i + 1);
     }
-    echo_.insert(echo_.begin() + static_cast<std::ptrdiff_t>(low), word);
+}
+
+void Capitalizer::EchoFirst(std::string& word) {
+    if (echoSlots_.empty()) ClearEcho();
+    const std::size_t length = KeyLength(word);
+    const std::uint32_t hash = CaseBlindHash(word.data(), length);
+    const std::size_t mask = echoSlots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (const std::uint32_t slot = echoSlots_[at]) {
+        const EchoEntry& e = echoEntries_[slot - 1];
+        if (e.hash == hash && e.length == length &&
+            SameUpper(echoText_.data() + e.offset, word.data(), length)) {
+            // Equal without regard to case: copy the first spelling in place.
+            const char* first = echoText_.data() + e.offset;
+            for (std::size_t i = 0; i < length; ++i) word[i] = first[i];
+            return;
+        }
+        at = (at + 1) & mask;
+    }
+    echoSlots_[at] = static_cast<std::uint32_t>(echoEntries_.size() + 1);
+    echoEntries_.push_back(EchoEntry{hash, static_cast<std::uint32_t>(echoText_.size()),
+                                     static_cast<std::uint32_t>(length)});
+    echoText_.append(word.data(), length);
+    if (echoEntries_.size() * 2 > echoSlots_.size()) GrowEchoTable();
 }
 
 void Capitalizer::RecaseDirective(int kind) {
@@ -145,7 +194,8 @@ void Capitalizer::RecaseDirective(int kind) {
 }
 
 void Capitalizer::FinishCapitalization(bool abortHappened) {
-    std::vector<std::string>().swap(echo_);
+    // The table keeps its memory for the next run.
+    ClearEcho();
     if (options_.useDictionary && options_.promptForNewWords && !abortHappened) {
         dictionary_.SaveDictionary();
     }
