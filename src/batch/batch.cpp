@@ -87,10 +87,17 @@ std::vector<std::string> BatchDriver::MatchingFiles(
         // name that differs from it only in letter case.
         if (!HasWildcard(specification) && s_.files.isRegularFile(specification)) {
             found.push_back(specification);
-        } else if (s_.files.searchDirectory(specification, found) != 0) {
-            found.clear();  // a directory that cannot be read matches no file
+        } else if (!HasWildcard(specification) && s_.files.isDirectory(specification)) {
+            Refuse({specification + " -- is a directory, not a file"});
+        } else if (const IoError error = s_.files.searchDirectory(specification, found)) {
+            found.clear();
+            Refuse({IoFailureText(specification + " -- cannot read the directory", error)});
+        } else if (found.empty() && !HasWildcard(specification)) {
+            // A pattern that matches nothing is no error; a file named that is not there is.
+            Refuse({specification + " -- no such file"});
         }
         for (std::string& name : found) {
+            if (s_.workFiles.IsWorkFile(name)) continue;  // the program's own files
             if (seen.insert(name).second) files.push_back(std::move(name));
         }
     }
@@ -245,7 +252,8 @@ std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceNa
 bool BatchDriver::ReplaceSource(const std::string& sourceName) {
     const std::string backupName =
         BackupName(sourceName, s_.settings.working().backupExtensionChar);
-    if (!replaceBackups_ && FileExists(s_.files, backupName)) {
+    // Any file of that name is an old backup, also one this user cannot read.
+    if (!replaceBackups_ && s_.files.exists(backupName)) {
         const std::string line = backupName + " -- existing backup not replaced ";
         LogLine(line);
         ProgressLine(line);

@@ -1,5 +1,7 @@
 #include "batch/work_files.h"
 
+#include <filesystem>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +124,22 @@ std::string WorkFiles::DataFileName(std::string_view extension) const {
         if (!directory.empty() && fs_.isRegularFile(directory + file)) return directory + file;
     }
     return home_ + file;
+}
+
+bool WorkFiles::IsWorkFile(const std::string& path) const {
+    namespace stdfs = std::filesystem;
+    std::string homeText = home_;
+    while (homeText.size() > 1 && homeText.back() == '/') homeText.pop_back();
+    std::error_code error;
+    const stdfs::path file = stdfs::weakly_canonical(stdfs::path(path), error);
+    if (error) return false;
+    const stdfs::path home = stdfs::weakly_canonical(stdfs::path(homeText), error);
+    if (error || file.parent_path() != home) return false;
+    for (std::string_view extension :
+         {".INI", ".CAP", ".LOG", ".TMP", ".LCK", ".PRN", ".TPC", ".DOC"}) {
+        if (file.filename() == "Pellux" + std::string(extension)) return true;
+    }
+    return false;
 }
 
 bool FileExists(FileSystem& fs, const std::string& name) {

@@ -73,6 +73,10 @@ public:
     // none does.
     std::string DataFileName(std::string_view extension) const;
 
+    // True when `path` names one of the program's own files in the home directory (Pellux.INI,
+    // .CAP, .LOG, .TMP, .LCK, .PRN, .TPC, .DOC): a batch run over "*" there must leave them alone.
+    bool IsWorkFile(const std::string& path) const;
+
     FileSystem& fileSystem() { return fs_; }
 
 private:

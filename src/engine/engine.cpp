@@ -98,6 +98,9 @@ void Engine::StartRun(SourceDocument& document, std::string_view outputName, Run
     abort.SetAbort(AbortCode::No, "Startup");
     services_.settings.ApplySettings();
     abort.setReportFileName(document.fileName());
+    if (abort.CheckIO("Read " + services_.settings.preferencePath(),
+                      services_.settings.applyError()))
+        return;
     s.lines.StartRun(mode, nullptr, document.lineEnd(), nullptr, services_.capitalizer);
     s.progressOpen = false;
     s.capitalizationOpen = false;

@@ -22,6 +22,8 @@ namespace pellux {
 class FileSystem;
 class Messages;
 
+using IoErrorNumber = int;  // 0 or errno, as the platform's IoError
+
 // Size of the record and of every file written from it.
 constexpr std::size_t kSettingsRecordSize = 279;
 
@@ -188,6 +190,10 @@ public:
     // Loads Pellux.INI (defaults when it is missing, short, of another version or holds values
     // Validate Settings would refuse), then rebuilds the derived sets and Line Width. Silent.
     void ApplySettings();
+    // The error with which the last ApplySettings failed to read an existing preference file
+    // (0 when it was read, or is simply not there yet). The run then uses the defaults and the
+    // engine stops it with this error.
+    IoErrorNumber applyError() const { return applyError_; }
 
     // The defaults into the working record.
     void ResetSettings();
@@ -232,6 +238,8 @@ private:
     Settings working_;
     Settings accepted_;
     DerivedSets derived_;
+    IoErrorNumber lastReadError_ = 0;
+    IoErrorNumber applyError_ = 0;
 };
 
 }  // namespace pellux

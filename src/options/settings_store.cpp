@@ -1,4 +1,6 @@
 // The working record, the accepted copy and the derived sets; the preference and style files.
+#include <cerrno>
+
 #include "app/messages.h"
 #include "options/settings.h"
 #include "platform/platform.h"
@@ -37,6 +39,9 @@ SettingsStore::SettingsStore(std::string preferencePath, FileSystem& files, Mess
 
 void SettingsStore::ApplySettings() {
     LoadSettingsFile(preferencePath_);
+    // A missing file is the first start (the defaults); one that is there but cannot be read is
+    // an error the run must report, not a reason to format in a style the user did not choose.
+    applyError_ = lastReadError_ == ENOENT ? 0 : lastReadError_;
     // The engine must not run on values a dialog would refuse; such a file counts as damaged.
     if (!FirstValidationError(working_).empty()) {
         ResetSettings();
@@ -69,7 +74,8 @@ bool SettingsStore::LoadSettingsFile(const std::string& fileName) {
     std::string bytes;
     bool taken = false;
     // A short file is treated as unreadable: the bytes it lacks would be undefined.
-    if (ReadRecordBytes(files_, fileName, bytes) == 0) {
+    lastReadError_ = ReadRecordBytes(files_, fileName, bytes);
+    if (lastReadError_ == 0) {
         if (std::optional<Settings> loaded = ParseSettings(bytes)) {
             if (loaded->version == kSettingsVersion) {
                 working_ = std::move(*loaded);
