@@ -37,6 +37,21 @@ std::vector<fs::path> CorpusFiles(const fs::path& dir) {
     return files;
 }
 
+// The timed engine runs, in a function of their own so that a profiler can be limited to them
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*EngineRounds*').
+[[gnu::noinline]] void EngineRounds(Program& program,
+                                    std::vector<std::unique_ptr<SourceDocument>>& docs,
+                                    const std::string& out, int rounds, std::vector<bool>& aborts) {
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t i = 0; i < docs.size(); ++i) {
+            program.engine.StartRun(*docs[i], out, RunMode::Reformat);
+            if (!program.abort.aborted()) program.engine.RunAll();
+            program.engine.FinishRun();
+            if (r == 0 && program.abort.aborted()) aborts[i] = true;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,21 +79,11 @@ int main(int argc, char** argv) {
         docs.push_back(std::move(doc));
     }
     const std::string out = (work / "out.tmp").string();
-    int aborted = 0;
     std::vector<bool> aborts(docs.size(), false);
     const auto engineStart = std::chrono::steady_clock::now();
-    for (int r = 0; r < rounds; ++r) {
-        for (auto& doc : docs) {
-            program.engine.StartRun(*doc, out, RunMode::Reformat);
-            if (!program.abort.aborted()) program.engine.RunAll();
-            program.engine.FinishRun();
-            if (r == 0 && program.abort.aborted()) {
-                ++aborted;
-                aborts[static_cast<std::size_t>(&doc - &docs[0])] = true;
-            }
-        }
-    }
+    EngineRounds(program, docs, out, rounds, aborts);
     const double engineSeconds = Seconds(engineStart);
+    const int aborted = static_cast<int>(std::count(aborts.begin(), aborts.end(), true));
     const double mb = static_cast<double>(bytes) / 1e6;
     std::cout << "corpus: " << docs.size() << " files, " << mb << " MB, " << aborted
               << " abort\n";

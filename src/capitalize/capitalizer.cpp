@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "app/messages.h"
 #include "capitalize/capitalize.h"
@@ -52,11 +53,17 @@ std::size_t KeyLength(std::string_view word) {
     return n;
 }
 
+// Upper case without a branch: identifiers are mostly lower-case letters.
+inline unsigned UpperByte(char c) {
+    const unsigned u = static_cast<unsigned char>(c);
+    return u - ((u - 'a' < 26u) ? 32u : 0u);
+}
+
 // FNV-1a over the upper-case letters: words equal without regard to case hash alike.
 std::uint32_t CaseBlindHash(const char* p, std::size_t n) {
     std::uint32_t h = 2166136261u;
     for (std::size_t i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(UpperChar(p[i]));
+        h ^= UpperByte(p[i]);
         h *= 16777619u;
     }
     return h;
@@ -64,7 +71,7 @@ std::uint32_t CaseBlindHash(const char* p, std::size_t n) {
 
 bool SameUpper(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+        if (UpperByte(a[i]) != UpperByte(b[i])) return false;
     }
     return true;
 }
@@ -168,12 +175,15 @@ void Capitalizer::EchoFirst(std::string& word) {
     std::size_t at = hash & mask;
     while (const std::uint32_t slot = echoSlots_[at]) {
         const EchoEntry& e = echoEntries_[slot - 1];
-        if (e.hash == hash && e.length == length &&
-            SameUpper(echoText_.data() + e.offset, word.data(), length)) {
-            // Equal without regard to case: copy the first spelling in place.
+        if (e.hash == hash && e.length == length) {
             const char* first = echoText_.data() + e.offset;
-            for (std::size_t i = 0; i < length; ++i) word[i] = first[i];
-            return;
+            // Mostly spelled as the first time: then there is nothing to copy.
+            if (std::memcmp(first, word.data(), length) == 0) return;
+            if (SameUpper(first, word.data(), length)) {
+                // Equal without regard to case: copy the first spelling in place.
+                std::memcpy(word.data(), first, length);
+                return;
+            }
         }
         at = (at + 1) & mask;
     }
