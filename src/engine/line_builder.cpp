@@ -12,6 +12,21 @@ namespace pellux {
 
 namespace {
 
+// Two texts written side by side must not read back as other tokens: "." before ")" would
+// become ".)", "(" before "*" a comment, "/" before "/" a line comment, ":" before "=" ":=".
+constexpr bool WouldGlue(char left, char right) {
+    switch (left) {
+        case '.': return right == ')' || right == '.';
+        case '(': return right == '.' || right == '*';
+        case '*': return right == ')';
+        case ':': return right == '=';
+        case '<': return right == '>' || right == '=';
+        case '>': return right == '=';
+        case '/': return right == '/';
+        default: return false;
+    }
+}
+
 // No output line is made longer than a source line may be: indentation gives way first, so
 // that reading the result back never cuts a line.
 constexpr int kMaxOutputLine = 255;
@@ -165,6 +180,10 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
     const int size = static_cast<int>(text.size());
     if (length_ + size + 1 > kBufferSize) {
         FlushLine(indentLevel);
+        if (!Writing()) return;
+    }
+    if (length_ > 0 && size > 0 && WouldGlue(buffer_[length_ - 1], text.front())) {
+        AppendBlank();
         if (!Writing()) return;
     }
     const int pos = length_;

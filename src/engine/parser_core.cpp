@@ -264,7 +264,16 @@ TokenKind Parser::Kind() const { return state_.scanner.current().kind; }
 TokenKind Parser::LookaheadKind() const { return state_.scanner.lookahead().kind; }
 TokenKind Parser::PeekKind() { return state_.scanner.PeekKind(); }
 std::int16_t Parser::ParenDepth() const { return state_.scanner.parenDepth(); }
-void Parser::Advance() { state_.scanner.Advance(); }
+// Once the abort code is set the window moves no further: every token reads as the end of the
+// text, so each rule and loop winds down through its end-of-text test, and the scanner's Halt
+// Guard is never needed.
+void Parser::Advance() {
+    if (Aborted()) {
+        state_.scanner.StopAtEnd();
+        return;
+    }
+    state_.scanner.Advance();
+}
 bool Parser::Aborted() const { return state_.services.abort.aborted(); }
 RunMode Parser::Mode() const { return state_.mode; }
 

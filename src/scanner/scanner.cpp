@@ -536,15 +536,19 @@ inline void Scanner::ScanIntoLookahead() {
 
 void Scanner::ScanLookahead() { ScanLookaheadInline(); }
 
+void Scanner::StopAtEnd() {
+    endOfFile_ = true;
+    for (Token& t : slots_) {
+        t.kind = kEndFile;
+        t.comment.reset();
+    }
+}
+
 void Scanner::Advance() {
     if (static_cast<int>(abort_.code()) > 2 || halted_) {
         // Halt Guard: the engine reads halted() and treats the run as ended at end of file.
         halted_ = true;
-        endOfFile_ = true;
-        for (Token& t : slots_) {
-            t.kind = kEndFile;
-            t.comment.reset();
-        }
+        StopAtEnd();
         return;
     }
     // The lookahead slot becomes the current one; the old current slot (with its Comment, which

@@ -85,6 +85,9 @@ public:
     // both slots become end of file (halted() tells the engine); library code never ends the
     // process.
     void Advance();
+    // Both slots become end of file for the rest of the run (the engine's answer to an abort:
+    // every loop of the parser ends at the end of the text).
+    void StopAtEnd();
     // Kind of the first token at or after the lookahead that is no comment, tab or line end;
     // window, scanner position and Paren Depth are left as they were.
     TokenKind PeekKind();
