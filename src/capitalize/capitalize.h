@@ -157,6 +157,13 @@ private:
     std::vector<std::uint32_t> echoSlots_;
     std::string echoText_;
     std::string scratch_;  // reused buffer for recasing table entries
+    // What the last PrepareCapitalization left in the Token Name Table: recasing is idempotent,
+    // so while the table has not changed since and the modes are the same it is skipped.
+    bool tableRecased_ = false;
+    CaseMode tableMode_ = CaseMode::AsIs;
+    bool tableDirectives_ = false;
+    bool tableGotoUpper_ = false;
+    std::uint64_t tableChanges_ = 0;
 };
 
 }  // namespace pellux

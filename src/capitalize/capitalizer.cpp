@@ -102,16 +102,29 @@ void Capitalizer::PrepareCapitalization(const CapitalizationOptions& options, Ru
     mode_ = mode;
     ClearEcho();
     // The table keeps what it is given here from run to run, so As is means "as last recased".
-    for (int kind = kFirstReservedKind; kind <= kLastReservedKind; ++kind) {
-        RecaseTableEntry(kind, options_.reservedWord);
-    }
-    if (options_.reserveDirectives) {
-        for (int kind = kFirstDirectiveKind; kind <= kLastDirectiveKind; ++kind) {
+    const bool same = tableRecased_ && tableMode_ == options_.reservedWord &&
+                      tableDirectives_ == options_.reserveDirectives &&
+                      tableGotoUpper_ == options_.upcaseGotoExit &&
+                      tableChanges_ == tokenNames_.changes();
+    if (!same) {
+        for (int kind = kFirstReservedKind; kind <= kLastReservedKind; ++kind) {
+            // spelled "GOTO" below whatever the mode makes of it
+            if (kind == kGoto && options_.upcaseGotoExit) continue;
             RecaseTableEntry(kind, options_.reservedWord);
         }
+        if (options_.reserveDirectives) {
+            for (int kind = kFirstDirectiveKind; kind <= kLastDirectiveKind; ++kind) {
+                RecaseTableEntry(kind, options_.reservedWord);
+            }
+        }
+        if (options_.upcaseGotoExit) tokenNames_.SetName(kGoto, "GOTO");
+        tableRecased_ = true;
+        tableMode_ = options_.reservedWord;
+        tableDirectives_ = options_.reserveDirectives;
+        tableGotoUpper_ = options_.upcaseGotoExit;
+        tableChanges_ = tokenNames_.changes();
     }
     if (options_.useDictionary) dictionary_.LoadDictionary(mode);
-    if (options_.upcaseGotoExit) tokenNames_.SetName(kGoto, "GOTO");
 }
 
 void Capitalizer::RecaseTableEntry(int kind, CaseMode mode) {

@@ -6,11 +6,15 @@ namespace pellux {
 
 void TokenNameTable::Reset() {
     for (int k = 0; k < kTokenKindCount; ++k) names_[k].assign(kTokenKindTable[k].initialName);
+    ++changes_;
 }
 
 void TokenNameTable::SetName(int kind, std::string_view name) {
     if (kind < 0 || kind >= kTokenKindCount) return;
-    names_[kind].assign(name.substr(0, kTokenNameMax));
+    const std::string_view cut = name.substr(0, kTokenNameMax);
+    if (names_[kind] == cut) return;
+    names_[kind].assign(cut);
+    ++changes_;
 }
 
 namespace {

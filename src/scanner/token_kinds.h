@@ -315,9 +315,13 @@ public:
     }
     // Replaces an entry; text beyond 20 characters is cut, so an entry never outgrows its slot.
     void SetName(int kind, std::string_view name);
+    // Counts the changes of entries (Reset and every SetName that changes one), so a user of
+    // the table can tell that it still holds what it left there.
+    std::uint64_t changes() const { return changes_; }
 
 private:
     std::array<std::string, kTokenKindCount> names_;
+    std::uint64_t changes_ = 0;
 };
 
 // The Reserved Word Table: one entry per kind 18..109, its initial name in upper case, sorted
