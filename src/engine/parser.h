@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/abort.h"
 #include "engine/engine.h"
+#include "scanner/scanner.h"
 #include "scanner/token_kinds.h"
 
 namespace pellux {
@@ -35,7 +37,7 @@ public:
         bool operator==(const Position&) const = default;
     };
 
-    explicit Parser(Engine::State& state) : state_(state) {}
+    explicit Parser(Engine::State& state);
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
@@ -113,16 +115,27 @@ private:
     void ParseConstElement();
 
     // ---- glue to the token window, the line builder and the abort channel (parser_core.cpp)
-    Scanner& Window() const;
+    // The window and the abort code are read for every token: inline, through references of
+    // the parser's own.
+    Scanner& Window() const { return window_; }
     LineBuilder& Lines() const;
-    const Token& Current() const;
-    const Token& Lookahead() const;
-    TokenKind Kind() const;
-    TokenKind LookaheadKind() const;
+    const Token& Current() const { return window_.current(); }
+    const Token& Lookahead() const { return window_.lookahead(); }
+    TokenKind Kind() const { return window_.current().kind; }
+    TokenKind LookaheadKind() const { return window_.lookahead().kind; }
     TokenKind PeekKind();
-    std::int16_t ParenDepth() const;
-    void Advance();
-    bool Aborted() const;
+    std::int16_t ParenDepth() const { return window_.parenDepth(); }
+    // Once the abort code is set the window moves no further: every token reads as the end of
+    // the text, so each rule and loop winds down through its end-of-text test, and the
+    // scanner's Halt Guard is never needed.
+    void Advance() {
+        if (Aborted()) {
+            window_.StopAtEnd();
+            return;
+        }
+        window_.Advance();
+    }
+    bool Aborted() const { return abort_.aborted(); }
     bool AtEnd() const { return Kind() == kEndFile; }
     // True, after setting EOFError with "End of file in " + what, when the text has ended.
     bool EndOfTextIn(std::string_view what);
@@ -143,6 +156,8 @@ private:
     int SymbolCount() const;
 
     Engine::State& state_;
+    Scanner& window_;
+    AbortChannel& abort_;
     TokenKind stack_[kMaxNesting] = {};
     int depth_ = 0;
     TokenKind previousKind_ = kNoToken;

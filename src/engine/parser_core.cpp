@@ -24,6 +24,9 @@ bool IsBlankText(std::string_view text) {
 
 }  // namespace
 
+Parser::Parser(Engine::State& state)
+    : state_(state), window_(state.scanner), abort_(state.services.abort) {}
+
 void Parser::Reset() {
     depth_ = 0;
     inDeclarations = true;
@@ -256,25 +259,8 @@ void Parser::CopyRegion(const Token& start, const Token& end) {
 
 // ---- glue --------------------------------------------------------------------------------------
 
-Scanner& Parser::Window() const { return state_.scanner; }
 LineBuilder& Parser::Lines() const { return state_.lines; }
-const Token& Parser::Current() const { return state_.scanner.current(); }
-const Token& Parser::Lookahead() const { return state_.scanner.lookahead(); }
-TokenKind Parser::Kind() const { return state_.scanner.current().kind; }
-TokenKind Parser::LookaheadKind() const { return state_.scanner.lookahead().kind; }
 TokenKind Parser::PeekKind() { return state_.scanner.PeekKind(); }
-std::int16_t Parser::ParenDepth() const { return state_.scanner.parenDepth(); }
-// Once the abort code is set the window moves no further: every token reads as the end of the
-// text, so each rule and loop winds down through its end-of-text test, and the scanner's Halt
-// Guard is never needed.
-void Parser::Advance() {
-    if (Aborted()) {
-        state_.scanner.StopAtEnd();
-        return;
-    }
-    state_.scanner.Advance();
-}
-bool Parser::Aborted() const { return state_.services.abort.aborted(); }
 RunMode Parser::Mode() const { return state_.mode; }
 
 std::string_view Parser::KindName(int kind) const {
