@@ -313,7 +313,7 @@ inline void Scanner::SkipBlanks() {
 
 TokenKind Scanner::ScanToken(std::string& text, std::shared_ptr<Comment>& comment,
                              bool passLineEnds) {
-    if (comment) comment.reset();
+    if (comment) RecycleComment(comment);
     commentOut_ = &comment;
     text.clear();
     // The common case first: the next token stands further on the same line, so neither the end
@@ -408,10 +408,43 @@ void Scanner::ScanStringLiteral(std::string& text) {
     text.assign(lineText_.substr(start - 1, std::min<std::size_t>(column_ - start, kTokenTextMax)));
 }
 
+// A token's Comment that nobody else holds is kept for the next comment, with its line
+// buffers: most comments then cost no allocation.
+void Scanner::RecycleComment(std::shared_ptr<Comment>& comment) {
+    if (spareComment_ == nullptr && comment.use_count() == 1) {
+        spareComment_ = std::move(comment);
+    } else {
+        comment.reset();
+    }
+}
+
+std::shared_ptr<Comment> Scanner::NewComment() {
+    if (spareComment_ == nullptr) return std::make_shared<Comment>();
+    std::shared_ptr<Comment> comment = std::move(spareComment_);
+    Comment& c = *comment;
+    // The line strings go to the pool with their buffers.
+    for (std::string& line : c.lines) spareLines_.push_back(std::move(line));
+    c.lines.clear();
+    c.aloneBefore = false;
+    c.aloneAfter = false;
+    c.excludeStart = false;
+    return comment;
+}
+
+void Scanner::AddCommentLine(Comment& comment, std::string_view text) {
+    if (spareLines_.empty()) {
+        comment.lines.emplace_back(text);
+        return;
+    }
+    comment.lines.push_back(std::move(spareLines_.back()));
+    spareLines_.pop_back();
+    comment.lines.back().assign(text);
+}
+
 // Brace or paren comment starting at the column. Ends at the first closing bracket; comments do
 // not nest. A comment still open at the end of the text ends there.
 TokenKind Scanner::ScanComment(bool paren) {
-    auto comment = std::make_shared<Comment>();
+    std::shared_ptr<Comment> comment = NewComment();
     comment->aloneBefore = BlankSpan(1, column_ - 1);
     int start = column_;      // first column of this line's piece
     int search = column_ + 1; // the closing test starts after "{" / at the "*" of "(*"
@@ -424,12 +457,12 @@ TokenKind Scanner::ScanComment(bool paren) {
             if (at != std::string_view::npos) close = static_cast<int>(at) + (paren ? 3 : 2);
         }
         if (close != 0) {
-            comment->lines.emplace_back(lineText_.substr(start - 1, close - start));
+            AddCommentLine(*comment, lineText_.substr(start - 1, close - start));
             column_ = close;
             comment->aloneAfter = BlankSpan(close, length);
             break;
         }
-        comment->lines.emplace_back(start <= length ? lineText_.substr(start - 1) : std::string_view());
+        AddCommentLine(*comment, start <= length ? lineText_.substr(start - 1) : std::string_view());
         const int lastLine = lineIndex_;
         NextLine();
         if (endOfFile_) {
@@ -450,10 +483,10 @@ TokenKind Scanner::ScanComment(bool paren) {
 
 // "//" to the end of the line: a one-line comment after which the output line always ends.
 TokenKind Scanner::ScanLineComment() {
-    auto comment = std::make_shared<Comment>();
+    std::shared_ptr<Comment> comment = NewComment();
     comment->aloneBefore = BlankSpan(1, column_ - 1);
     comment->aloneAfter = true;
-    comment->lines.emplace_back(lineText_.substr(column_ - 1));
+    AddCommentLine(*comment, lineText_.substr(column_ - 1));
     column_ = static_cast<int>(lineText_.size()) + 1;
     NoteComment(*comment);
     *commentOut_ = std::move(comment);
@@ -461,21 +494,21 @@ TokenKind Scanner::ScanLineComment() {
 }
 
 TokenKind Scanner::KeptTab() {
-    auto comment = std::make_shared<Comment>();
+    std::shared_ptr<Comment> comment = NewComment();
     const int length = static_cast<int>(lineText_.size());
     comment->aloneBefore = BlankSpan(1, column_ - 1);
     comment->aloneAfter = BlankSpan(column_ + 1, length);
-    comment->lines.emplace_back("\t");
+    AddCommentLine(*comment, "\t");
     ++column_;
     *commentOut_ = std::move(comment);
     return kPComment;
 }
 
 TokenKind Scanner::KeptBlankLine() {
-    auto comment = std::make_shared<Comment>();
+    std::shared_ptr<Comment> comment = NewComment();
     comment->aloneBefore = true;
     comment->aloneAfter = true;
-    comment->lines.emplace_back(" ");
+    AddCommentLine(*comment, " ");
     column_ = static_cast<int>(lineText_.size()) + 1;
     *commentOut_ = std::move(comment);
     return kPComment;

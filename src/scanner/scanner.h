@@ -169,6 +169,9 @@ private:
     TokenKind KeptBlankLine();
     TokenKind PassExcludeRegion();
     void NoteComment(Comment& comment);
+    void RecycleComment(std::shared_ptr<Comment>& comment);
+    std::shared_ptr<Comment> NewComment();
+    void AddCommentLine(Comment& comment, std::string_view text);
     void ScanIntoLookahead();
     void ScanLookaheadInline();
 
@@ -191,6 +194,8 @@ private:
     std::string tokenText_;
     std::shared_ptr<Comment> tokenComment_;
     std::shared_ptr<Comment>* commentOut_ = &tokenComment_;  // where the Comment being scanned goes
+    std::shared_ptr<Comment> spareComment_;  // a released Comment, reused by the next one
+    std::vector<std::string> spareLines_;    // line strings of reused Comments, with their buffers
     bool rawSkip_ = false;
 
     Token slots_[2];
