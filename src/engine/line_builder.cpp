@@ -85,7 +85,8 @@ constexpr std::array<EmitAction, 256> MakeActions() {
 constexpr std::array<EmitAction, 256> kActions = MakeActions();
 
 EmitAction ActionOf(int kind) {
-    return kind >= 0 && kind < 256 ? kActions[static_cast<std::size_t>(kind)] : EmitAction::nothing;
+    return static_cast<unsigned>(kind) < 256u ? kActions[static_cast<std::size_t>(kind)]
+                                              : EmitAction::nothing;
 }
 
 }  // namespace
@@ -157,7 +158,8 @@ void LineBuilder::ReadKindClasses() {
 }
 
 std::uint8_t LineBuilder::KindClasses(int kind) const {
-    return kind >= 0 && kind < kClassTableSize ? kindClasses_[kind] : 0;
+    return static_cast<unsigned>(kind) < static_cast<unsigned>(kClassTableSize) ? kindClasses_[kind]
+                                                                                : 0;
 }
 
 bool LineBuilder::Writing() const { return mode_ == RunMode::Reformat && !abort_.aborted(); }
@@ -168,6 +170,11 @@ int LineBuilder::LineWidth() const { return settings_.derived().lineWidth; }
 
 void LineBuilder::AppendText(std::string_view text, int kind) {
     if (!Writing()) return;
+    AppendWhileWriting(text, kind);
+}
+
+// Append Text once Writing() is known to hold (Emit Token has just checked it).
+[[gnu::always_inline]] inline void LineBuilder::AppendWhileWriting(std::string_view text, int kind) {
     if (text.size() > static_cast<std::size_t>(kBufferSize - 1)) {
         // Longer than the buffer (texts never are): in pieces rather than cut.
         while (text.size() > static_cast<std::size_t>(kBufferSize - 1) && Writing()) {
@@ -413,12 +420,13 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     switch (ActionOf(k)) {
         case EmitAction::identifier:
             if (item.text != nullptr) {
+                // Recasing may stop the run (a question answered with Stop): checked append.
                 if (capitalizer_ != nullptr) capitalizer_->RecaseIdentifier(*item.text);
                 AppendText(*item.text, kIdentifier);
             }
             break;
         case EmitAction::text:
-            if (item.text != nullptr) AppendText(*item.text, kStrLit);
+            if (item.text != nullptr) AppendWhileWriting(*item.text, kStrLit);
             break;
         case EmitAction::comment:
             WriteComment(item.commentLines, item.aloneBefore, item.aloneAfter);
@@ -428,7 +436,7 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
             AppendText(tokenNames_.KindName(k), k);
             break;
         case EmitAction::name:
-            AppendText(tokenNames_.KindName(k), k);
+            AppendWhileWriting(tokenNames_.KindName(k), k);
             break;
         case EmitAction::directive:
             if (!o.reserveDirectives && capitalizer_ != nullptr) capitalizer_->RecaseDirective(k);

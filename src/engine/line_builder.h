@@ -169,6 +169,7 @@ private:
     static constexpr int kClassTableSize = 112;
     static constexpr int kNoTarget = kBufferSize + 2;
 
+    void AppendWhileWriting(std::string_view text, int kind);
     void ReadKindClasses();
     std::uint8_t KindClasses(int kind) const;
     void RecomputeFirstTarget(int replaced);
