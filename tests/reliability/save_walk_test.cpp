@@ -79,7 +79,9 @@ TEST(SaveWalk, DictionaryIsOldOrNewAndAFailureKeepsTheWords) {
     for (const auto& [kind, name] : kKinds) {
         std::string unused;
         const int steps = SaveDictionaryWithFault(kind, 0, unused, shown, kept);
-        if (kind != FileOp::Read) EXPECT_GT(steps, 0) << name;  // a save reads nothing
+        if (kind != FileOp::Read) {  // a save reads nothing
+            EXPECT_GT(steps, 0) << name;
+        }
         for (int n = 1; n <= steps; ++n) {
             std::string onDisk;
             SaveDictionaryWithFault(kind, n, onDisk, shown, kept);
@@ -130,7 +132,9 @@ TEST(SaveWalk, PreferenceFileIsOldOrNewAndAFailureIsShown) {
     for (const auto& [kind, name] : kKinds) {
         std::string unused;
         const int steps = CommitSettingsWithFault(kind, 0, unused, result, console);
-        if (kind != FileOp::Read) EXPECT_GT(steps, 0) << name;
+        if (kind != FileOp::Read) {
+            EXPECT_GT(steps, 0) << name;
+        }
         for (int n = 1; n <= steps; ++n) {
             std::string onDisk;
             CommitSettingsWithFault(kind, n, onDisk, result, console);
