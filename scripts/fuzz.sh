@@ -64,6 +64,10 @@ if [ -f "$root/data/Pellux.CAP" ]; then cp "$root/data/Pellux.CAP" "$seeds/dicti
 printf '\0X.PAS\0/B\0/S' >"$seeds/command_line/batch"
 printf '\1/?\0/B' >"$seeds/command_line/usage"
 printf '\2/home/me/src/*.pas\0-bs\0/r\0--help' >"$seeds/command_line/paths"
+mkdir -p "$seeds/batch_run"
+printf '/mem/*.p*\0/B\0/S' >"$seeds/batch_run/all"
+printf '/mem/A.PAS\0/mem/c.pp\0/B/R' >"$seeds/batch_run/named"
+printf '/mem/*\0/mem/missing.pas\0/bs' >"$seeds/batch_run/missing"
 
 mkdir -p "$seeds/symbol_cache"
 if [ -x "$build/fuzz_symbol_cache" ]; then
@@ -79,6 +83,7 @@ seed_dirs() {
     fuzz_settings_record) echo "$seeds/record" ;;
     fuzz_dictionary) echo "$seeds/dictionary" ;;
     fuzz_command_line) echo "$seeds/command_line" ;;
+    fuzz_batch_run) echo "$seeds/batch_run" ;;
     fuzz_symbol_cache) echo "$seeds/symbol_cache" ;;
     *) echo "$corpus" ;;
   esac
@@ -87,7 +92,7 @@ max_len() {
   case "$1" in
     fuzz_reformat_settings) echo 16663 ;;
     fuzz_dictionary) echo 20000 ;;
-    fuzz_command_line | fuzz_settings_record) echo 1024 ;;
+    fuzz_command_line | fuzz_settings_record | fuzz_batch_run) echo 1024 ;;
     fuzz_symbol_cache) echo 65536 ;;
     *) echo 16384 ;;
   esac
