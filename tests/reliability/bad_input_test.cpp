@@ -134,6 +134,26 @@ TEST_F(BadInput, SymbolicLinkSourceReformatsItsTargetAndStaysALink) {
     EXPECT_FALSE(Exists(root_ / "d/x.pas"));
 }
 
+// A FIFO would block the read for ever and a device never ends: neither is a file to reformat.
+// The run must not hang, and it says what is wrong with the name (it exists, so "no such file"
+// would send the user looking in the wrong place).
+TEST_F(BadInput, FifoAndDeviceAreRefusedWithoutHanging) {
+    ASSERT_EQ(::mkfifo((root_ / "d/fifo.pas").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (root_ / "d/zero.pas").c_str()), 0);
+    for (const std::string name : {"d/fifo.pas", "d/zero.pas"}) {
+        SCOPED_TRACE(name);
+        RunOptions options{root_.path()};
+        options.timeoutMs = 20000;
+        const RunResult r = RunBinary(exe_, {name, "/B"}, options);
+        ASSERT_FALSE(r.killed) << "the run hung";
+        EXPECT_EQ(r.status, 1) << Shown(r);
+        EXPECT_NE(r.out.find(name + " -- "), std::string::npos) << Shown(r);
+        EXPECT_EQ(r.out.find(name + " -- no such file"), std::string::npos)
+            << "an existing name is reported missing\n"
+            << Shown(r);
+    }
+}
+
 // "*" in the program's own directory matches its work files too: the dictionary, the log that
 // is open for the run, the lock and the scratch file of the last run. They are the program's,
 // not sources: a batch run must leave them alone (reformatting Pellux.CAP as Pascal joins its
