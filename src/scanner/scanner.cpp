@@ -64,6 +64,29 @@ constexpr CharTables BuildCharTables() {
 
 constexpr CharTables kChars = BuildCharTables();
 
+// What the window does with a kind it has just scanned or moved on to, one lookup per token.
+constexpr std::uint8_t kfUnknown = 1;   // may be an error
+constexpr std::uint8_t kfStrLit = 2;    // may be an unterminated string
+constexpr std::uint8_t kfComment = 4;   // dropped outside Reformat runs
+struct KindTables {
+    std::array<std::uint8_t, 256> scanned{};
+    std::array<std::int8_t, 256> parenDelta{};
+};
+
+constexpr KindTables BuildKindTables() {
+    KindTables t{};
+    t.scanned[kUnknown] |= kfUnknown;
+    t.scanned[kStrLit] |= kfStrLit;
+    for (int k = 0; k < 256; ++k) {
+        if (kCommentKinds.contains(k)) t.scanned[static_cast<std::size_t>(k)] |= kfComment;
+    }
+    t.parenDelta[kLParen] = 1;
+    t.parenDelta[kRParen] = -1;
+    return t;
+}
+
+constexpr KindTables kKinds = BuildKindTables();
+
 inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
 
 // The two-character symbol the pair spells (kinds 103..109), or kUnknown.
@@ -553,17 +576,19 @@ inline void Scanner::ScanIntoLookahead() {
     while (true) {
         ScanIntoLookahead();
         const Token& next = lookahead();
-        if (next.kind == kUnknown && !rawSkip_) {
+        const std::uint8_t flags = kKinds.scanned[next.kind];
+        if (flags == 0) return;  // the usual token: nothing to check
+        if ((flags & kfUnknown) && !rawSkip_) {
             abort_.SetAbort(AbortCode::UnknownToken,
                             "before character position " + std::to_string(next.column));
             return;
         }
-        if (next.kind == kStrLit && unterminatedString_ && !rawSkip_) {
+        if ((flags & kfStrLit) && unterminatedString_ && !rawSkip_) {
             abort_.SetAbort(AbortCode::UnknownToken, "string not closed before character position " +
                                                          std::to_string(next.column));
             return;
         }
-        if (mode_ == RunMode::Reformat || !kCommentKinds.contains(next.kind)) return;
+        if (mode_ == RunMode::Reformat || !(flags & kfComment)) return;
     }
 }
 
@@ -589,8 +614,7 @@ void Scanner::Advance() {
     currentSlot_ ^= 1;
     emitted_ = false;
     Token& now = current();
-    if (now.kind == kLParen) ++parenDepth_;
-    if (now.kind == kRParen) --parenDepth_;
+    parenDepth_ = static_cast<std::int16_t>(parenDepth_ + kKinds.parenDelta[now.kind]);
     now.parenDepth = parenDepth_;
     lineEndPassed_ = false;
     ScanLookaheadInline();

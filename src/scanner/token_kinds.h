@@ -221,7 +221,9 @@ public:
     }
 
     constexpr bool contains(int kind) const {
-        return kind >= 0 && kind < kMembers && ((bits_[kind >> 6] >> (kind & 63)) & 1u) != 0;
+        // one unsigned comparison covers both ends of the range
+        return static_cast<unsigned>(kind) < static_cast<unsigned>(kMembers) &&
+               ((bits_[kind >> 6] >> (kind & 63)) & 1u) != 0;
     }
     constexpr void insert(int kind) {
         if (kind >= 0 && kind < kMembers) bits_[kind >> 6] |= std::uint64_t(1) << (kind & 63);
