@@ -93,8 +93,10 @@ std::vector<std::string> BatchDriver::MatchingFiles(
             found.clear();
             Refuse({IoFailureText(specification + " -- cannot read the directory", error)});
         } else if (found.empty() && !HasWildcard(specification)) {
-            // A pattern that matches nothing is no error; a file named that is not there is.
-            Refuse({specification + " -- no such file"});
+            // A pattern that matches nothing is no error; a file named that is not there is, and
+            // so is a name that is there but no ordinary file (a FIFO or a device).
+            Refuse({specification + (s_.files.exists(specification) ? " -- not an ordinary file"
+                                                                   : " -- no such file")});
         }
         for (std::string& name : found) {
             if (s_.workFiles.IsWorkFile(name)) continue;  // the program's own files

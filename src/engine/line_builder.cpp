@@ -27,6 +27,11 @@ constexpr bool WouldGlue(char left, char right) {
     }
 }
 
+// A lone "." after a number would make the number a real ("2" and "." read back as "2.").
+constexpr bool WouldMakeReal(char left, std::string_view text) {
+    return left >= '0' && left <= '9' && text == ".";
+}
+
 // No output line is made longer than a source line may be: indentation gives way first, so
 // that reading the result back never cuts a line.
 constexpr int kMaxOutputLine = 255;
@@ -189,7 +194,9 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         FlushLine(indentLevel);
         if (!Writing()) return;
     }
-    if (length_ > 0 && size > 0 && WouldGlue(buffer_[length_ - 1], text.front())) {
+    if (length_ > 0 && size > 0 &&
+        (WouldGlue(buffer_[length_ - 1], text.front()) ||
+         WouldMakeReal(buffer_[length_ - 1], text))) {
         AppendBlank();
         if (!Writing()) return;
     }

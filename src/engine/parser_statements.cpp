@@ -272,11 +272,13 @@ void Parser::ParseRawBlock(TokenKind keyword) {
     if (Aborted()) return;
     if (EndOfTextIn(isAsm ? "asm block" : "inline clause")) return;
     const Token end = Current();
-    const Token after = Lookahead();
     NewLine();
     CopyRegion(start, end);
     if (Aborted()) return;
-    window.Reposition(after);
+    // The token after the block was read while raw text was being skipped (where no character
+    // is an error and no exclude region starts): read it again from just after the block.
+    window.Reposition(end);
+    window.ScanLookahead();
     Advance();  // the token after the block is current, Paren Depth 0 again
     if (Kind() == kSemicolon) Pass();
     // A statement after "inline(...);" starts its own line, as after any statement.
