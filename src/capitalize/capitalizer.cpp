@@ -59,10 +59,17 @@ inline unsigned UpperByte(char c) {
     return u - ((u - 'a' < 26u) ? 32u : 0u);
 }
 
-// FNV-1a over the upper-case letters: words equal without regard to case hash alike.
+// FNV-1a over the length and the upper-case letters of the first and the last four characters
+// (all of a word up to eight long): words equal without regard to case hash alike, and a long
+// word costs no more than a short one. The comparison of the whole word decides.
 std::uint32_t CaseBlindHash(const char* p, std::size_t n) {
-    std::uint32_t h = 2166136261u;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t h = (2166136261u ^ static_cast<std::uint32_t>(n)) * 16777619u;
+    const std::size_t head = n < 8 ? n : 4;
+    for (std::size_t i = 0; i < head; ++i) {
+        h ^= UpperByte(p[i]);
+        h *= 16777619u;
+    }
+    for (std::size_t i = n < 8 ? n : n - 4; i < n; ++i) {
         h ^= UpperByte(p[i]);
         h *= 16777619u;
     }
