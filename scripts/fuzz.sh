@@ -16,6 +16,9 @@
 # Exits 1 when a target found a crash, a hang or a broken property; the input is kept under
 # PELLUX_FUZZ_KEEP (or the temporary directory, which is then not removed) and its path printed.
 set -euo pipefail
+# The whole script is one function, read before it runs: editing the file during a long run
+# cannot change what the run does.
+main() {
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
 shift || true
@@ -150,4 +153,7 @@ if [ "$keep" -eq 1 ]; then
 else
   rm -rf "$work"
 fi
-exit "$status"
+return "$status"
+}
+main "$@"
+exit $?
