@@ -12,6 +12,8 @@ namespace pellux {
 
 namespace {
 
+constexpr unsigned char U8(char c) { return static_cast<unsigned char>(c); }
+
 // Two texts written side by side must not read back as other tokens: "." before ")" would
 // become ".)", "(" before "*" a comment, "/" before "/" a line comment, ":" before "=" ":=".
 constexpr bool WouldGlue(char left, char right) {
@@ -30,6 +32,42 @@ constexpr bool WouldGlue(char left, char right) {
 // A lone "." after a number would make the number a real ("2" and "." read back as "2.").
 constexpr bool WouldMakeReal(char left, std::string_view text) {
     return left >= '0' && left <= '9' && text == ".";
+}
+
+// The characters after which WouldGlue or WouldMakeReal can hold: for any other one (a letter,
+// a blank, most symbols) one lookup settles it.
+constexpr std::array<bool, 256> MakeGlueLeft() {
+    std::array<bool, 256> left{};
+    for (int l = 0; l < 256; ++l) {
+        const char c = static_cast<char>(l);
+        bool may = c >= '0' && c <= '9';
+        for (int r = 0; r < 256 && !may; ++r) may = WouldGlue(c, static_cast<char>(r));
+        left[static_cast<std::size_t>(l)] = may;
+    }
+    return left;
+}
+constexpr std::array<bool, 256> kGlueLeft = MakeGlueLeft();
+
+// Texts are mostly a few characters long: copied without a call of memcpy. Every byte read lies
+// within the `n` of the source.
+inline void CopyText(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
 }
 
 // No output line is made longer than a source line may be: indentation gives way first, so
@@ -194,7 +232,7 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         FlushLine(indentLevel);
         if (!Writing()) return;
     }
-    if (length_ > 0 && size > 0 &&
+    if (length_ > 0 && size > 0 && kGlueLeft[U8(buffer_[length_ - 1])] &&
         (WouldGlue(buffer_[length_ - 1], text.front()) ||
          WouldMakeReal(buffer_[length_ - 1], text))) {
         AppendBlank();
@@ -209,7 +247,7 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         SetWrapMark(mark, kContinuationTarget);
         firstTarget_ = std::min(firstTarget_, mark);
     }
-    if (size > 0) std::memcpy(buffer_ + pos, text.data(), text.size());
+    CopyText(buffer_ + pos, text.data(), text.size());
     length_ += size;
     buffer_[length_] = '\0';
 }
