@@ -57,7 +57,8 @@ namespace {
 // compile time from the sorted table instead of the binary search: the hash reads only the length
 // and three letters, then one case-blind comparison usually decides. No allocation. The answer is
 // the same as the binary search's (the tests compare both).
-constexpr int kWordHashSlots = 256;
+// About eleven slots a word: a word that is none mostly meets an empty slot at once.
+constexpr int kWordHashSlots = 1024;
 
 constexpr unsigned WordHash(std::size_t n, unsigned char first, unsigned char second,
                             unsigned char last) {
