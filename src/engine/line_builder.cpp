@@ -14,6 +14,8 @@ namespace {
 
 constexpr unsigned char U8(char c) { return static_cast<unsigned char>(c); }
 
+constexpr std::size_t kFillSlack = 32;
+
 // Two texts written side by side must not read back as other tokens: "." before ")" would
 // become ".)", "(" before "*" a comment, "/" before "/" a line comment, ":" before "=" ":=".
 constexpr bool WouldGlue(char left, char right) {
@@ -138,7 +140,8 @@ LineBuilder::LineBuilder(SettingsStore& settings, AbortChannel& abort, TokenName
                          LayoutContext& context)
     : settings_(settings), abort_(abort), tokenNames_(tokenNames), context_(context) {
     lastWrittenLine_.reserve(kBufferSize);
-    out_ = std::make_unique<char[]>(kOutputCapacity);
+    // The slack lets a short indentation be filled with one fixed-size store (see WritePiece).
+    out_ = std::make_unique<char[]>(kOutputCapacity + kFillSlack);
 }
 
 // ---- run --------------------------------------------------------------------------------------
@@ -410,7 +413,13 @@ void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
     const int room = kMaxOutputLine - static_cast<int>(piece.size());
     const std::size_t blanks = static_cast<std::size_t>(std::max(0, std::min(wanted, room)));
     char* out = OutputSpace(blanks + piece.size());
-    std::memset(out, ' ', blanks);
+    if (blanks <= kFillSlack) {
+        // A fixed size compiles to a few stores; what lies past the blanks is overwritten by the
+        // piece or lies past the output's end.
+        std::memset(out, ' ', kFillSlack);
+    } else {
+        std::memset(out, ' ', blanks);
+    }
     if (!piece.empty()) std::memcpy(out + blanks, piece.data(), piece.size());
     outLength_ += blanks + piece.size();
     EndOutputLine();
