@@ -139,7 +139,6 @@ EmitAction ActionOf(int kind) {
 LineBuilder::LineBuilder(SettingsStore& settings, AbortChannel& abort, TokenNameTable& tokenNames,
                          LayoutContext& context)
     : settings_(settings), abort_(abort), tokenNames_(tokenNames), context_(context) {
-    lastWrittenLine_.reserve(kBufferSize);
     // The slack lets a short indentation be filled with one fixed-size store (see WritePiece).
     out_ = std::make_unique<char[]>(kOutputCapacity + kFillSlack);
 }
@@ -156,7 +155,7 @@ void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, Line
     ReadKindClasses();
     length_ = 0;
     ClearLine();
-    lastWrittenLine_.clear();
+    lastWrittenLength_ = 0;
     outputLineCount_ = 0;
     indentLevel = 0;
     trimNextLine = true;
@@ -344,7 +343,7 @@ void LineBuilder::FlushLine(int level) {
     if (n == 0) {
         // An empty line of a verbatim copy (comment or exclude region) is kept as it stood.
         if (!trimNextLine) {
-            lastWrittenLine_.clear();
+            lastWrittenLength_ = 0;
             WriteEmptyLine();
             trimNextLine = true;
         }
@@ -353,7 +352,7 @@ void LineBuilder::FlushLine(int level) {
     }
     if (n <= room && room >= o.minimumLineLength) {  // the usual case: the line fits
         const std::string_view piece(buffer_, static_cast<std::size_t>(n));
-        lastWrittenLine_.assign(piece);
+        SetLastWrittenLine(piece);
         WritePiece(piece, indent, trimNextLine);
         if (abort_.aborted()) return;
         trimNextLine = true;
@@ -378,7 +377,7 @@ void LineBuilder::FlushLine(int level) {
             end = ChooseBreak(start, e, n, last);
         }
         const std::string_view piece(buffer_ + start, static_cast<std::size_t>(end - start));
-        lastWrittenLine_.assign(piece);
+        SetLastWrittenLine(piece);
         start = end;
         WritePiece(piece, static_cast<int>(piece.size()) > room ? 0 : indent, trimNextLine);
         if (abort_.aborted()) return;
@@ -387,13 +386,19 @@ void LineBuilder::FlushLine(int level) {
         room = lineWidth - indent;
     }
     if (o.blankLineAfterWrap && wrapped) {
-        lastWrittenLine_.assign(1, ' ');
+        SetLastWrittenLine(" ");
         *OutputSpace(1) = ' ';
         ++outLength_;
         EndOutputLine();
         if (abort_.aborted()) return;
     }
     ClearLine();
+}
+
+void LineBuilder::SetLastWrittenLine(std::string_view line) {
+    const std::size_t n = std::min(line.size(), sizeof lastWrittenLine_);
+    if (n > 0) std::memcpy(lastWrittenLine_, line.data(), n);
+    lastWrittenLength_ = n;
 }
 
 void LineBuilder::WriteIndent(int n) {
@@ -460,7 +465,7 @@ void LineBuilder::NewLine() {
 
 void LineBuilder::BlankLine() {
     NewLine();
-    if (settings_.working().keepBlankLines || TrimBlanks(lastWrittenLine_).empty()) return;
+    if (settings_.working().keepBlankLines || TrimBlanks(lastWrittenLine()).empty()) return;
     AppendBlank();
     NewLine();
 }

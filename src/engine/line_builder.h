@@ -162,7 +162,9 @@ public:
     int length() const { return length_; }
     bool tokenStartAt(int position) const { return TokenStart(position); }
     std::uint8_t wrapMarkAt(int position) const { return WrapMark(position); }
-    const std::string& lastWrittenLine() const { return lastWrittenLine_; }
+    std::string_view lastWrittenLine() const {
+        return std::string_view(lastWrittenLine_, lastWrittenLength_);
+    }
     int outputLineCount() const { return outputLineCount_; }
 
 private:
@@ -208,7 +210,10 @@ private:
     DerivedSets classSets_;  // the sets kindClasses_ was built from
     bool classesRead_ = false;
 
-    std::string lastWrittenLine_;
+    // The last line written, held in a buffer of a line's size (a piece is never longer).
+    void SetLastWrittenLine(std::string_view line);
+    char lastWrittenLine_[kBufferSize + 1] = {};
+    std::size_t lastWrittenLength_ = 0;
     int outputLineCount_ = 0;
     // Output not yet handed to the sink: a fixed buffer of a chunk and a line's worth more.
     static constexpr std::size_t kOutputChunk = 64 * 1024;
