@@ -149,7 +149,10 @@ void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, Line
                            Capitalizer* capitalizer) {
     mode_ = mode;
     sink_ = sink;
-    lineEnd_ = std::string(LineEndText(lineEnd));
+    const std::string_view end = LineEndText(lineEnd);
+    lineEndSize_ = std::min<std::size_t>(end.size(), sizeof lineEnd_);
+    lineEnd_[0] = lineEndSize_ > 0 ? end[0] : '\n';
+    lineEnd_[1] = lineEndSize_ > 1 ? end[1] : '\0';
     lineMap_ = lineMap;
     capitalizer_ = capitalizer;
     ReadKindClasses();
@@ -433,9 +436,11 @@ void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
 void LineBuilder::WriteEmptyLine() { EndOutputLine(); }
 
 void LineBuilder::EndOutputLine() {
-    char* out = OutputSpace(lineEnd_.size());
-    for (std::size_t i = 0; i < lineEnd_.size(); ++i) out[i] = lineEnd_[i];
-    outLength_ += lineEnd_.size();
+    // Two bytes always (the buffer has the slack): only lineEndSize_ of them count.
+    char* out = OutputSpace(2);
+    out[0] = lineEnd_[0];
+    out[1] = lineEnd_[1];
+    outLength_ += lineEndSize_;
     ++outputLineCount_;
     if (outLength_ >= kOutputChunk) FlushOutput();
 }

@@ -190,7 +190,9 @@ private:
     OutputSink* sink_ = nullptr;
     LineMap* lineMap_ = nullptr;
     RunMode mode_ = RunMode::Reformat;
-    std::string lineEnd_ = "\n";
+    // The line end of the run (LF, CR LF or CR), both bytes written at once.
+    char lineEnd_[2] = {'\n', '\0'};
+    std::size_t lineEndSize_ = 1;
 
     char buffer_[kBufferSize + 1] = {};
     // Token Start Marks and Wrap Marks hold the number of the line they belong to (epoch_), so
