@@ -78,16 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     MemoryFileSystem files;
     PutTree(files);
+    // Whether /R is among the switches, as the program reads the arguments.
+    const bool replaceBackups =
+        ReadCommandLine(arguments, FileSystemPathTests(files)).replaceBackups();
     const int status = RunBatch(files, arguments);
     Require(status == 0 || status == 1, "exit status " + std::to_string(status));
-
-    bool replaceBackups = false;
-    for (const std::string& a : arguments) {
-        if (!a.empty() && (a[0] == '/' || a[0] == '-') &&
-            a.find_first_of("rR") != std::string::npos) {
-            replaceBackups = true;
-        }
-    }
     for (const auto& [path, original] : Sources()) {
         const std::string* now = files.get(path);
         Require(now != nullptr, path + " is gone");

@@ -154,6 +154,25 @@ TEST_F(BadInput, FifoAndDeviceAreRefusedWithoutHanging) {
     }
 }
 
+// One file named twice in different spellings is still one file: reformatting it a second
+// time with /R would copy the once-reformatted text over the backup, and the original would be
+// gone from the source and the backup alike.
+TEST_F(BadInput, SameFileNamedTwiceKeepsItsOriginalInTheBackup) {
+    WriteFile(root_ / "d/a.pas", kProgram);
+    for (const std::vector<std::string>& names :
+         {std::vector<std::string>{"d/a.pas", "./d/a.pas"},
+          std::vector<std::string>{"d/*.pas", root_ / "d/a.pas"},
+          std::vector<std::string>{"d/a.pas", "d//a.pas"}}) {
+        SCOPED_TRACE(names[0] + " and " + names[1]);
+        WriteFile(root_ / "d/a.pas", kProgram);
+        ::unlink((root_ / "d/a.~as").c_str());
+        const RunResult r = Pellux({names[0], names[1], "/B", "/S", "/R"});
+        EXPECT_EQ(ReadFile(root_ / "d/a.~as"), kProgram)
+            << "the backup does not hold the original\n"
+            << Shown(r);
+    }
+}
+
 // "*" in the program's own directory matches its work files too: the dictionary, the log that
 // is open for the run, the lock and the scratch file of the last run. They are the program's,
 // not sources: a batch run must leave them alone (reformatting Pellux.CAP as Pascal joins its
