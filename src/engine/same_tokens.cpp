@@ -59,7 +59,8 @@ struct Item {
 class TokenReader {
 public:
     TokenReader(const std::vector<std::string>& lines, const ScannerOptions& options)
-        : messages_(silent_), abort_(messages_), scanner_(abort_), lines_(lines) {
+        : messages_(silent_), abort_(messages_), scanner_(abort_), lines_(lines),
+          filler_(options.filler) {
         messages_.setInteractive(false);
         scanner_.Configure(options, RunMode::Reformat);
         scanner_.StartScan(lines);
@@ -97,6 +98,11 @@ private:
         if (kind == kHTab) {  // an exclude region: compare its raw text
             item.text = RegionText(startLine, startColumn, lineIndex);
         } else if (kind == kPComment || kind == kBComment) {
+            // A break line is the formatter's own and is ignored wherever it stands, also
+            // after code (written alone on its line, the next run would drop it).
+            if (comment != nullptr && comment->lines.size() == 1 &&
+                Scanner::IsBreakLine(comment->lines.front(), filler_))
+                return false;
             if (comment != nullptr) item.text = FoldedComment(*comment);
         } else {
             item.text = text;
@@ -126,6 +132,7 @@ private:
     AbortChannel abort_;
     Scanner scanner_;
     const std::vector<std::string>& lines_;
+    char filler_;
     bool first_ = true;
 };
 

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
              "(*-------------------------------------------------------------------------*)\n"
              "begin end.",
              true, 0, 0},
+        Case{"break line after code ignored",
+             "x := 1; (*----------------------------------------------------------------------------*)\nbegin end.",
+             "x := 1;\nbegin end.", true, 0, 0},
         Case{"blank lines and tabs", "begin\n\n\tx := 1\nend.", "begin x := 1 end.", true, 0, 0},
         Case{"changed identifier", "begin\nx := 1\nend.", "begin\ny := 1\nend.", false, 2, 2},
         Case{"string case matters", "begin s := 'abc' end.", "begin s := 'ABC' end.", false, 1, 1},
