@@ -55,6 +55,7 @@ struct Engine::State final : LayoutContext {
     // LayoutContext: what the line builder reads of the parser and the scanner.
     bool InDeclarationList() const override { return parser.inDeclarationList; }
     bool InInterface() const override { return parser.inInterface; }
+    bool InType() const override { return parser.typeDepth > 0; }
     bool NestingStackEmpty() const override { return parser.NestingDepth() == 0; }
     int SourceLineIndex() const override { return scanner.lineIndex(); }
 };

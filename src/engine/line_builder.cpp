@@ -513,8 +513,11 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
 
     const std::uint8_t mine = KindClasses(k);
     const std::uint8_t next = KindClasses(nextKind);
+    // Outside a type "^" with a letter after it can read back as a control character ("^M;"),
+    // where the source had the pointer symbol at a line's end: keep them apart.
     const bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
-                             ((mine & kWordLike) && (next & kWordLike));
+                             ((mine & kWordLike) && (next & kWordLike)) ||
+                             (k == kCaret && nextKind == kIdentifier && !context_.InType());
     if (parenDepth > 0) {
         if (blankWanted) AppendBlank();
     } else if (((mine & kNewlineAfter) || (next & kNewlineBefore)) &&

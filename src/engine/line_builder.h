@@ -68,6 +68,8 @@ public:
     virtual bool InDeclarationList() const = 0;
     virtual bool InInterface() const = 0;
     virtual bool NestingStackEmpty() const = 0;
+    // Inside a type, where "^" is always the pointer symbol (the parser's Type Depth above 0).
+    virtual bool InType() const { return false; }
     // The scanner's 0-based line index (recorded in the Line Map).
     virtual int SourceLineIndex() const = 0;
 };

@@ -280,6 +280,10 @@ void Parser::ParseRawBlock(TokenKind keyword) {
     window.Reposition(end);
     window.ScanLookahead();
     Advance();  // the token after the block is current, Paren Depth 0 again
+    if (IsExcludeStart(Current())) {  // as Pass would meet it
+        if (Mode() == RunMode::Reformat) ParseExcludeRegion();
+        return;
+    }
     if (Kind() == kSemicolon) Pass();
     // A statement after "inline(...);" starts its own line, as after any statement.
     if (isAsm || previousKind_ == kSemicolon) NewLine();

@@ -73,7 +73,7 @@ public:
             // Start Scan already read the first token into the window's lookahead slot.
             first_ = false;
             const Token& t = scanner_.lookahead();
-            if (Fill(item, t.kind, t.text, t.comment.get(), t.line, 1, 1)) return item;
+            if (Fill(item, t.kind, t.text, t.comment.get(), t.line, 1, 1)) return Seen(item);
         }
         while (true) {
             const int startLine = scanner_.lineIndex();
@@ -81,11 +81,27 @@ public:
             const TokenKind kind = scanner_.ScanToken();
             if (Fill(item, kind, scanner_.tokenText(), scanner_.tokenComment().get(),
                      scanner_.lineIndex(), startLine, startColumn))
-                return item;
+                return Seen(item);
         }
     }
 
 private:
+    // The text of an asm block or an inline clause is read as the engine reads it: raw, so that
+    // a comment there is never an exclude start and any character is allowed.
+    const Item& Seen(const Item& item) {
+        if (rawEnd_ != kNoToken) {
+            if (item.kind == rawEnd_) {
+                rawEnd_ = kNoToken;
+                scanner_.setRawSkip(false);
+            }
+        } else if (item.kind == kAsm || (inlinePending_ && item.kind == kLParen)) {
+            rawEnd_ = item.kind == kAsm ? kEnd : kRParen;
+            scanner_.setRawSkip(true);
+        }
+        inlinePending_ = item.kind == kInline;
+        return item;
+    }
+
     // False for what is not compared (line ends, the empty token).
     bool Fill(Item& item, TokenKind kind, const std::string& text, const Comment* comment,
               int lineIndex, int startLine, int startColumn) const {
@@ -134,6 +150,8 @@ private:
     const std::vector<std::string>& lines_;
     char filler_;
     bool first_ = true;
+    TokenKind rawEnd_ = kNoToken;  // the token that ends the raw text being read
+    bool inlinePending_ = false;
 };
 
 std::string Describe(const Item& item) {
