@@ -1,6 +1,7 @@
 #include "batch/batch.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <set>
 
 #include "app/messages.h"
@@ -100,7 +101,11 @@ std::vector<std::string> BatchDriver::MatchingFiles(
         }
         for (std::string& name : found) {
             if (s_.workFiles.IsWorkFile(name)) continue;  // the program's own files
-            if (seen.insert(name).second) files.push_back(std::move(name));
+            // One file under two spellings ("d/a.pas", "./d/a.pas", a link) is one file: a
+            // second visit would back up the already reformatted text over the original.
+            std::error_code error;
+            const std::string key = std::filesystem::weakly_canonical(name, error).string();
+            if (seen.insert(error ? name : key).second) files.push_back(std::move(name));
         }
     }
     return files;
