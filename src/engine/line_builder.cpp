@@ -31,6 +31,14 @@ constexpr bool WouldGlue(char left, char right) {
     }
 }
 
+// The text is exactly one comment: "{...}", "(*...*)" or "//..." with nothing after it.
+bool IsLoneComment(std::string_view text) {
+    if (text.starts_with("//")) return true;
+    if (text.starts_with("{")) return text.find('}') == text.size() - 1;
+    if (text.starts_with("(*")) return text.size() >= 4 && text.find("*)", 2) == text.size() - 2;
+    return false;
+}
+
 // A lone "." after a number would make the number a real ("2" and "." read back as "2.").
 constexpr bool WouldMakeReal(char left, std::string_view text) {
     return left >= '0' && left <= '9' && text == ".";
@@ -381,8 +389,22 @@ void LineBuilder::FlushLine(int level) {
         }
         const std::string_view piece(buffer_ + start, static_cast<std::size_t>(end - start));
         SetLastWrittenLine(piece);
+        // A comment that wrapping leaves on a line of its own stands where a comment alone on
+        // its line is laid out, at the statement's level, not as a continuation: formatted
+        // again, the text is the same.
+        if (start > 0 && IsLoneComment(TrimBlanks(piece))) {
+            indent = level * o.indentSpaces;
+            room = lineWidth - indent;
+            if (room < o.minimumLineLength) {
+                room = o.minimumLineLength;
+                indent = lineWidth - room;
+            }
+        }
         start = end;
-        WritePiece(piece, static_cast<int>(piece.size()) > room ? 0 : indent, trimNextLine);
+        // A piece too wide for its room starts at the left margin; the blanks it loses when
+        // trimmed do not count.
+        const std::size_t shown = trimNextLine ? TrimBlanks(piece).size() : piece.size();
+        WritePiece(piece, static_cast<int>(shown) > room ? 0 : indent, trimNextLine);
         if (abort_.aborted()) return;
         trimNextLine = true;
         indent = k + level * o.indentSpaces;
