@@ -156,6 +156,7 @@ LineBuilder::LineBuilder(SettingsStore& settings, AbortChannel& abort, TokenName
 void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, LineMap* lineMap,
                            Capitalizer* capitalizer) {
     mode_ = mode;
+    previousKind_ = 0;
     sink_ = sink;
     const std::string_view end = LineEndText(lineEnd);
     lineEndSize_ = std::min<std::size_t>(end.size(), sizeof lineEnd_);
@@ -499,6 +500,19 @@ void LineBuilder::BlankLine() {
 
 // ---- tokens and comments ----------------------------------------------------------------------
 
+// A pointer symbol outside a type that follows no name, ")", "]" or "^" stands where a control
+// character could ("x := ^M"). When the next token begins with a character that makes "^X" one
+// ("^M", "^]", "^^"), a blank keeps them apart: what the line puts after them must not turn
+// them into that character ("^M;", "^] ", "^^/").
+bool LineBuilder::CaretCouldReadAsCharacter(int nextKind) const {
+    if (context_.InType()) return false;
+    if (previousKind_ == kIdentifier || previousKind_ == kRParen || previousKind_ == kRBracket ||
+        previousKind_ == kCaret)
+        return false;
+    return (kWordKinds.contains(nextKind) && nextKind != kNumLit) || nextKind == kLBracket ||
+           nextKind == kRBracket || nextKind == kCaret || nextKind == kAt;
+}
+
 void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) {
     if (!Writing()) return;
     const int k = item.kind;
@@ -535,11 +549,10 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
 
     const std::uint8_t mine = KindClasses(k);
     const std::uint8_t next = KindClasses(nextKind);
-    // Outside a type "^" with a letter after it can read back as a control character ("^M;"),
-    // where the source had the pointer symbol at a line's end: keep them apart.
     const bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
                              ((mine & kWordLike) && (next & kWordLike)) ||
-                             (k == kCaret && nextKind == kIdentifier && !context_.InType());
+                             (k == kCaret && CaretCouldReadAsCharacter(nextKind));
+    if (k != kPComment && k != kBComment) previousKind_ = k;
     if (parenDepth > 0) {
         if (blankWanted) AppendBlank();
     } else if (((mine & kNewlineAfter) || (next & kNewlineBefore)) &&

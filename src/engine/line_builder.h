@@ -209,6 +209,8 @@ private:
     std::uint32_t wrapMark_[kBufferSize + 2] = {};
     std::uint32_t epoch_ = 1;
     int length_ = 0;
+    int previousKind_ = 0;  // the last token emitted that was no comment
+    bool CaretCouldReadAsCharacter(int nextKind) const;
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
     DerivedSets classSets_;  // the sets kindClasses_ was built from
