@@ -46,14 +46,11 @@ constexpr bool WouldMakeReal(char left, std::string_view text) {
 
 // The characters after which WouldGlue or WouldMakeReal can hold: for any other one (a letter,
 // a blank, most symbols) one lookup settles it.
+// (The characters WouldGlue's cases name, and the digits.)
 constexpr std::array<bool, 256> MakeGlueLeft() {
     std::array<bool, 256> left{};
-    for (int l = 0; l < 256; ++l) {
-        const char c = static_cast<char>(l);
-        bool may = c >= '0' && c <= '9';
-        for (int r = 0; r < 256 && !may; ++r) may = WouldGlue(c, static_cast<char>(r));
-        left[static_cast<std::size_t>(l)] = may;
-    }
+    for (char c : {'.', '(', '*', ':', '<', '>', '/'}) left[static_cast<unsigned char>(c)] = true;
+    for (char c = '0'; c <= '9'; ++c) left[static_cast<unsigned char>(c)] = true;
     return left;
 }
 constexpr std::array<bool, 256> kGlueLeft = MakeGlueLeft();
