@@ -659,6 +659,12 @@ TokenKind Scanner::PeekKind() {
     auto skipped = [](TokenKind k) { return kCommentKinds.contains(k) || k == kNewLine; };
     if (!skipped(lookahead().kind)) {  // nothing to skip: the window stays as it is
         parenDepth_ = current().parenDepth;
+        // The rewind reads the lookahead's line again, and in Scan mode every fetch of a line
+        // stores the level byte of the line before it.
+        const int line = lookahead().line;
+        if (mode_ == RunMode::Scan && lineLevelHook_ && line >= 1 && line < lineCount()) {
+            lineLevelHook_(line - 1);
+        }
         return lookahead().kind;
     }
     Token saved = lookahead();
