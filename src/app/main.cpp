@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "symbols/index_command.h"
 
 int main(int argc, char** argv) {
     using namespace pellux;
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<Program> program;
     try {
         program = std::make_unique<Program>(std::cout);
+        if (!arguments.empty() && arguments.front() == kIndexSwitch) {  // pellux --index FILE...
+            program->SetUpDictionary();
+            return RunIndexCommand(*program, {arguments.begin() + 1, arguments.end()});
+        }
         return RunProgram(*program, arguments);
     } catch (const std::bad_alloc&) {
         return RunExitHandler(program.get(), std::cout, kExitOutOfMemory);

@@ -77,8 +77,7 @@ TEST_F(IndexCommand, NothingNamedOrMatched) {
 }
 
 // The real program over a copy of the visible corpus.
-// Enabled once the command line dispatches --index (see main.cpp).
-TEST(IndexCommandProgram, DISABLED_CorpusCopyIsIndexedWithoutACrash) {
+TEST(IndexCommandProgram, CorpusCopyIsIndexedWithoutACrash) {
     const char* exe = std::getenv("PELLUX_EXE");
     const std::string executable =
         exe != nullptr ? exe : std::string(PELLUX_BINARY_DIR) + "/pellux";
