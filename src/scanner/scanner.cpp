@@ -223,6 +223,7 @@ void Scanner::StartScan(const SourceDocument& document) { StartScan(document.lin
 void Scanner::StartScan(const std::vector<std::string>& lines) {
     lines_ = &lines;
     lineIndex_ = -1;
+    previousKind_ = kNoToken;
     column_ = 1;
     endOfFile_ = false;
     newlineSeen_ = false;
@@ -305,7 +306,7 @@ inline void Scanner::SkipBlanks() {
             if (next == '/') return ScanLineComment();
             break;
         case ccCaret: {
-            if (*typeDepth_ > 0) break;
+            if (*typeDepth_ > 0 || PostfixPosition()) break;
             const bool control = column_ + 2 <= length &&
                                  ((next >= '@' && next <= '_') || (next >= 'a' && next <= 'z')) &&
                                  lineText_[column_ + 1] != '\0' &&
@@ -566,7 +567,7 @@ TokenKind Scanner::PassExcludeRegion() {
 
 inline void Scanner::ScanIntoLookahead() {
     Token& next = lookahead();
-    next.kind = ScanToken(next.text, next.comment, true);  // the slot's buffers are reused
+    next.kind = NotePrevious(ScanToken(next.text, next.comment, true));  // buffers reused
     next.line = static_cast<std::int16_t>(lineIndex_);
     next.column = static_cast<std::int16_t>(column_);
     next.parenDepth = 0;
@@ -636,6 +637,7 @@ void Scanner::Advance() {
 }
 
 void Scanner::Reposition(const Token& token) {
+    NotePrevious(token.kind);
     SetLineIndex(token.line);
     column_ = token.column < 1 ? 1 : token.column;
     parenDepth_ = token.parenDepth;
@@ -668,9 +670,11 @@ TokenKind Scanner::PeekKind() {
         return lookahead().kind;
     }
     Token saved = lookahead();
+    const TokenKind previous = previousKind_;
     while (skipped(lookahead().kind)) ScanLookahead();
     const TokenKind result = lookahead().kind;
     Reposition(saved);
+    previousKind_ = previous;
     parenDepth_ = current().parenDepth;
     lookahead() = std::move(saved);
     return result;

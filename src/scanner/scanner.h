@@ -126,7 +126,7 @@ public:
     // call returns a kind 15 token (no text) that ends at the start of the line after the region:
     // the parser's Exclude Region copies the lines itself, repositions after them and drops that
     // token as the stale lookahead. In Scan and Block modes the region is skipped silently.
-    TokenKind ScanToken() { return ScanToken(tokenText_, tokenComment_, false); }
+    TokenKind ScanToken() { return NotePrevious(ScanToken(tokenText_, tokenComment_, false)); }
     const std::string& tokenText() const { return tokenText_; }
     const std::shared_ptr<Comment>& tokenComment() const { return tokenComment_; }
 
@@ -163,6 +163,19 @@ private:
     void ScanNumber(std::string& text);
     void ScanStringLiteral(std::string& text);
     bool unterminatedString_ = false;  // the last string literal scanned ran to its line's end
+    // The last token scanned that was no comment or line end. After a name, ")", "]" or "^" a
+    // "^" is the pointer symbol (p^, f(x)^, a[i]^, p^^), never a control character: what follows
+    // it on the line must not change how it reads.
+    TokenKind previousKind_ = kNoToken;
+    TokenKind NotePrevious(TokenKind kind) {
+        if (kind != kPComment && kind != kBComment && kind != kNewLine && kind != kNoToken)
+            previousKind_ = kind;
+        return kind;
+    }
+    bool PostfixPosition() const {
+        return previousKind_ == kIdentifier || previousKind_ == kRParen ||
+               previousKind_ == kRBracket || previousKind_ == kCaret;
+    }
     TokenKind ScanComment(bool paren);
     TokenKind ScanLineComment();
     TokenKind KeptTab();
