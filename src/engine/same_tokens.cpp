@@ -73,19 +73,35 @@ public:
             // Start Scan already read the first token into the window's lookahead slot.
             first_ = false;
             const Token& t = scanner_.lookahead();
-            if (Fill(item, t.kind, t.text, t.comment.get(), t.line, 1, 1)) return Seen(item);
+            if (Fill(item, t.kind, t.text, t.comment.get(), t.line, 1, 1)) {
+                regionPending_ = OpensRegion(t.kind, t.comment.get());
+                return Seen(item);
+            }
         }
         while (true) {
             const int startLine = scanner_.lineIndex();
             const int startColumn = scanner_.column();
-            const TokenKind kind = scanner_.ScanToken();
+            TokenKind kind = scanner_.ScanToken();
+            // An exclude region that runs to the end of the text ends the scan at once; it is
+            // compared as a region all the same (the other text may have a line after it).
+            if (kind == kEndFile && regionPending_) kind = kHTab;
+            regionPending_ = false;
             if (Fill(item, kind, scanner_.tokenText(), scanner_.tokenComment().get(),
-                     scanner_.lineIndex(), startLine, startColumn))
+                     kind == kHTab && scanner_.endOfFile() ? static_cast<int>(lines_.size())
+                                                          : scanner_.lineIndex(),
+                     startLine, startColumn)) {
+                regionPending_ = OpensRegion(kind, scanner_.tokenComment().get());
                 return Seen(item);
+            }
         }
     }
 
 private:
+    static bool OpensRegion(TokenKind kind, const Comment* comment) {
+        return (kind == kPComment || kind == kBComment) && comment != nullptr &&
+               comment->excludeStart;
+    }
+
     // The text of an asm block or an inline clause is read as the engine reads it: raw, so that
     // a comment there is never an exclude start and any character is allowed.
     const Item& Seen(const Item& item) {
@@ -152,6 +168,7 @@ private:
     bool first_ = true;
     TokenKind rawEnd_ = kNoToken;  // the token that ends the raw text being read
     bool inlinePending_ = false;
+    bool regionPending_ = false;  // the last item was an exclude start comment
 };
 
 std::string Describe(const Item& item) {

@@ -175,7 +175,8 @@ void Scanner::LoadLine(int& index) {
     if (index < 0) index = 0;
     while (index < count) {
         lineText_ = FetchSourceLine(index);
-        if (!IsBreakLine(lineText_, options_.filler)) {
+        // Inside a comment a line is the comment's text, whatever it looks like.
+        if (inComment_ || !IsBreakLine(lineText_, options_.filler)) {
             SetLineIndex(index);
             return;
         }
@@ -488,7 +489,9 @@ TokenKind Scanner::ScanComment(bool paren) {
         }
         AddCommentLine(*comment, start <= length ? lineText_.substr(start - 1) : std::string_view());
         const int lastLine = lineIndex_;
+        inComment_ = true;
         NextLine();
+        inComment_ = false;
         if (endOfFile_) {
             // Still open at the end of the text: the comment ends with the last line, and so does
             // the token; the scanner stays at end of file.

@@ -162,6 +162,7 @@ private:
     TokenKind ScanWord(std::string& text);
     void ScanNumber(std::string& text);
     void ScanStringLiteral(std::string& text);
+    bool inComment_ = false;           // a multi-line comment is fetching its next line
     bool unterminatedString_ = false;  // the last string literal scanned ran to its line's end
     // The last token scanned that was no comment or line end. After a name, ")", "]" or "^" a
     // "^" is the pointer symbol (p^, f(x)^, a[i]^, p^^), never a control character: what follows

@@ -208,7 +208,8 @@ TEST(Scanner, BreakLinesOfTheSourceAreDropped) {
     RunCases({
         {{"a", "(*----------*)", "b"}, "id:a@0.2 id:b@2.2"},
         {{"  (*------*)  ", "b"}, "id:b@1.2"},
-        {{"{ x", "(*-----*)", "y }"}, "bc[{ x|y }]BA@2.4"},
+        // inside a comment such a line is the comment's text, and stays
+        {{"{ x", "(*-----*)", "y }"}, "bc[{ x|(*-----*)|y }]BA@2.4"},
         // not break lines: too short, or a different character inside
         {{"(**)"}, "pc[(**)]BA@0.5"},
         {{"(*--=--*)"}, "pc[(*--=--*)]BA@0.10"},
