@@ -8,6 +8,7 @@
 # temporary directory, so nothing is written into the repository. Environment:
 #   PELLUX_FUZZ_PARALLEL  targets run at the same time (default 4)
 #   PELLUX_FUZZ_KEEP      a directory that keeps each target's corpus, log and findings
+#   PELLUX_FUZZ_RUNS      run each target this many times from seed 1 instead of SECONDS
 #   PELLUX_FUZZ_JOBS      build jobs (default 4)
 #   PELLUX_FUZZ_CXXFLAGS  extra compiler flags (a build directory of their own), e.g.
 #                         -fno-sanitize=nonnull-attribute to look past a known finding
@@ -107,11 +108,15 @@ run_target() {
   local existing=()
   for d in $(seed_dirs "$target"); do [ -d "$d" ] && existing+=("$d"); done
   local mode=()
+  # A count of runs from a fixed seed gives the same inputs every time (the test command uses
+  # it, so a run of the tests never depends on how fast the machine is); else a time limit.
+  local limit=(-max_total_time="$seconds")
+  if [ -n "${PELLUX_FUZZ_RUNS:-}" ]; then limit=(-runs="$PELLUX_FUZZ_RUNS" -seed=1); fi
   if [ -n "${PELLUX_FUZZ_FORK:-}" ]; then
     mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   fi
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/$target" "${mode[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/$target" "${mode[@]}" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$dir/findings/" \
     "$dir/corpus" "${existing[@]}" >"$dir/log" 2>&1
 }

@@ -15,6 +15,7 @@ cmake --build "$root/build-asan" -j"$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 1800)
 
+# Each fuzz target a fixed number of runs from a fixed seed: the same inputs on every machine.
 if [ -x "$root/scripts/fuzz.sh" ]; then
-  "$root/scripts/fuzz.sh" "${PELLUX_FUZZ_SECONDS:-10}"
+  PELLUX_FUZZ_RUNS="${PELLUX_FUZZ_RUNS:-8000}" "$root/scripts/fuzz.sh" 10
 fi
