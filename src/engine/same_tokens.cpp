@@ -39,9 +39,12 @@ void FoldControlCharacters(std::string& literal) {
     }
 }
 
-std::string FoldedComment(const Comment& comment) {
+// Lines of a comment that look like break lines do not count: the interface copy removes them
+// wherever they stand.
+std::string FoldedComment(const Comment& comment, char filler) {
     std::string out;
     for (const std::string& line : comment.lines) {
+        if (Scanner::IsBreakLine(line, filler)) continue;
         AppendFolded(out, line);
         if (!out.empty() && out.back() != ' ') out.push_back(' ');
     }
@@ -135,7 +138,7 @@ private:
             if (comment != nullptr && comment->lines.size() == 1 &&
                 Scanner::IsBreakLine(comment->lines.front(), filler_))
                 return false;
-            if (comment != nullptr) item.text = FoldedComment(*comment);
+            if (comment != nullptr) item.text = FoldedComment(*comment, filler_);
         } else {
             item.text = text;
             if (IsWordKind(kind)) UpperCase(item.text);
