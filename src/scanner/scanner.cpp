@@ -425,7 +425,12 @@ void Scanner::ScanStringLiteral(std::string& text) {
                 ++column_;
             }
         } else if (c == '^') {
-            column_ += column_ < length ? 2 : 1;
+            // Only "^@".."^_" and "^a".."^z" are characters: "^" before a blank, a digit, a
+            // symbol or the line's end ends the literal (a blank taken into it would be lost as a
+            // trailing one, and a lone caret would read differently when the line goes on).
+            const char d = column_ < length ? lineText_[column_] : '\0';
+            if (!((d >= '@' && d <= '_') || (d >= 'a' && d <= 'z'))) break;
+            column_ += 2;
         } else {
             break;
         }

@@ -432,7 +432,7 @@ namespace {
 
 TEST(Scanner, MoreLiteralEdges) {
     RunCases({
-        {{"x := 'a'^"}, "id:x@0.2 :=@0.5 str:'a'^@0.10"},
+        {{"x := 'a'^"}, "id:x@0.2 :=@0.5 str:'a'@0.9 ^@0.10"},
         {{"#"}, "str:#@0.2"},
         {{"'a'#"}, "str:'a'#@0.5"},
         {{"1e"}, "num:1e@0.3"},
