@@ -1,5 +1,5 @@
 // The command-line reader over arbitrary arguments (the input split at NUL bytes; a first byte
-// decides which paths exist): every argument is either a switch or a file specification, kept in
+// decides which paths exist): every argument is either a switch or a file pattern, kept in
 // order; the switch letters are at most 26 capitals without "/".
 #include <cstddef>
 #include <cstdint>

@@ -22,8 +22,8 @@ std::string NotChanged(const std::string& name, int line, std::string_view condi
     return where + " -- " + std::string(condition) + ", file not changed";
 }
 
-bool HasWildcard(const std::string& specification) {
-    return specification.find_first_of("*?") != std::string::npos;
+bool HasWildcard(const std::string& fileSpec) {
+    return fileSpec.find_first_of("*?") != std::string::npos;
 }
 
 }  // namespace
@@ -82,21 +82,21 @@ std::vector<std::string> BatchDriver::MatchingFiles(
     const std::vector<std::string>& specifications) {
     std::vector<std::string> files;
     std::set<std::string> seen;
-    for (const std::string& specification : specifications) {
+    for (const std::string& fileSpec : specifications) {
         std::vector<std::string> found;
         // A name the shell has already expanded stands for that file alone, not for every
         // name that differs from it only in letter case.
-        if (!HasWildcard(specification) && s_.files.isRegularFile(specification)) {
-            found.push_back(specification);
-        } else if (!HasWildcard(specification) && s_.files.isDirectory(specification)) {
-            Refuse({specification + " -- is a directory, not a file"});
-        } else if (const IoError error = s_.files.searchDirectory(specification, found)) {
+        if (!HasWildcard(fileSpec) && s_.files.isRegularFile(fileSpec)) {
+            found.push_back(fileSpec);
+        } else if (!HasWildcard(fileSpec) && s_.files.isDirectory(fileSpec)) {
+            Refuse({fileSpec + " -- is a directory, not a file"});
+        } else if (const IoError error = s_.files.searchDirectory(fileSpec, found)) {
             found.clear();
-            Refuse({IoFailureText(specification + " -- cannot read the directory", error)});
-        } else if (found.empty() && !HasWildcard(specification)) {
+            Refuse({IoFailureText(fileSpec + " -- cannot read the directory", error)});
+        } else if (found.empty() && !HasWildcard(fileSpec)) {
             // A pattern that matches nothing is no error; a file named that is not there is, and
             // so is a name that is there but no ordinary file (a FIFO or a device).
-            Refuse({specification + (s_.files.exists(specification) ? " -- not an ordinary file"
+            Refuse({fileSpec + (s_.files.exists(fileSpec) ? " -- not an ordinary file"
                                                                    : " -- no such file")});
         }
         for (std::string& name : found) {

@@ -74,7 +74,7 @@ public:
     // the home directory's lock.
     int Run(const CommandLine& commandLine);
 
-    // The files the specifications name, in order, each once: a specification that names an
+    // The files the specifications name, in order, each once: a file pattern that names an
     // existing file is that file; otherwise every ordinary file its pattern matches, by name.
     std::vector<std::string> MatchingFiles(const std::vector<std::string>& specifications);
 

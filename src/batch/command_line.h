@@ -4,7 +4,7 @@
 //
 // An argument that begins with "/" is a switch argument ("/B/S", "/bs" and "/B /S" all give
 // the letters "BS"), unless it is plainly an absolute path; "-b", "-s", "-r" and "--help" are
-// the same switches. Every other argument is a file specification in batch mode, and the file
+// the same switches. Every other argument is a file pattern in batch mode, and the file
 // to open (then line and column) in interactive mode.
 #pragma once
 

@@ -176,11 +176,11 @@ FileTime FileSystem::modificationTime(const std::string& path) {
 
 bool FileSystem::isWritable(const std::string& path) { return checkWritable(path) == 0; }
 
-IoError FileSystem::searchDirectory(const std::string& specification,
+IoError FileSystem::searchDirectory(const std::string& fileSpec,
                                     std::vector<std::string>& paths) {
     paths.clear();
-    std::string directory = DirectoryOf(specification);
-    std::string pattern = NameOf(specification);
+    std::string directory = DirectoryOf(fileSpec);
+    std::string pattern = NameOf(fileSpec);
     std::vector<std::string> names;
     if (IoError e = listDirectory(directory.empty() ? "." : directory, names)) return e;
 

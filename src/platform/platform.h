@@ -128,7 +128,7 @@ public:
     // Ordinary files matching "dir/pattern" ("pattern" alone means the current directory):
     // pattern with "*" and "?" matched case-blind, dot files and directories never match. The
     // results are "dir/" + name (just the name without a directory part), sorted by name.
-    IoError searchDirectory(const std::string& specification, std::vector<std::string>& paths);
+    IoError searchDirectory(const std::string& fileSpec, std::vector<std::string>& paths);
 
     // Counter for names of temporary files (unique within this object).
     unsigned nextTemporaryNumber() { return ++temporaryCounter_; }

@@ -40,25 +40,9 @@ TempDirectory::~TempDirectory() {
     fs::remove_all(path_, error);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
-void MakeDirectory(const std::string& path) { fs::create_directories(path); }
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -72,10 +56,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-std::string PelluxExecutable() {
-    if (const char* exe = std::getenv("PELLUX_EXE"); exe != nullptr && *exe != '\0') return exe;
-    return std::string(PELLUX_BINARY_DIR) + "/pellux";
-}
 
 namespace {
 
@@ -138,18 +118,7 @@ RunResult RunExecutable(const std::string& executable, const std::vector<std::st
     return result;
 }
 
-std::string InstallPellux(const std::string& directory) {
-    std::string target = directory + "/pellux";
-    fs::copy_file(PelluxExecutable(), target, fs::copy_options::overwrite_existing);
-    ::chmod(target.c_str(), 0755);
-    return target;
-}
 
-int UnprivilegedUid() {
-    if (::geteuid() != 0) return -1;
-    const passwd* nobody = ::getpwnam("nobody");
-    return nobody != nullptr ? static_cast<int>(nobody->pw_uid) : 65534;
-}
 
 void GiveTo(const std::string& path, int uid) {
     if (uid < 0) return;

@@ -2,10 +2,20 @@
 // binary with its own directory as the home directory.
 #pragma once
 
+#include "support/test_files.h"
+
 #include <string>
 #include <vector>
 
 namespace pellux::testing_support {
+
+using test_files::Exists;
+using test_files::InstallPellux;
+using test_files::MakeDirectory;
+using test_files::PelluxExecutable;
+using test_files::ReadFile;
+using test_files::UnprivilegedUid;
+using test_files::WriteFile;
 
 // A fresh directory under the test temporary directory (mode 0755), removed at destruction.
 class TempDirectory {
@@ -22,10 +32,6 @@ private:
     std::string path_;
 };
 
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
-void MakeDirectory(const std::string& path);
 // The text split at "\n" (a last empty piece after a final "\n" is dropped).
 std::vector<std::string> SplitLines(const std::string& text);
 
@@ -35,8 +41,6 @@ struct RunResult {
     std::string err;
 };
 
-// The path of the pellux binary under test (PELLUX_EXE, else the build directory's).
-std::string PelluxExecutable();
 
 // Runs `executable` with `arguments` in `directory`, standard input from /dev/null. With `uid`
 // not negative the child switches to that user first (tests that need permissions to bite
@@ -44,12 +48,7 @@ std::string PelluxExecutable();
 RunResult RunExecutable(const std::string& executable, const std::vector<std::string>& arguments,
               const std::string& directory, int uid = -1);
 
-// A copy of the pellux binary in `directory` (so that directory is its home directory).
-std::string InstallPellux(const std::string& directory);
 
-// The user id permission tests run as: "nobody" when the tests run as root, else -1 (the
-// current user, for whom permissions already bite).
-int UnprivilegedUid();
 // Gives a path to `uid` (nothing when uid is negative).
 void GiveTo(const std::string& path, int uid);
 

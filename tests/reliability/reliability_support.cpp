@@ -40,25 +40,9 @@ TempTree::~TempTree() {
     fs::remove_all(path_, error);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
-void MakeDirectory(const std::string& path) { fs::create_directories(path); }
 
 bool IsSymlink(const std::string& path) {
     struct stat info {};
@@ -91,17 +75,7 @@ std::vector<std::string> CopyFiles(const std::string& from, const std::string& t
     return names;
 }
 
-std::string PelluxExecutable() {
-    if (const char* exe = std::getenv("PELLUX_EXE"); exe != nullptr && *exe != '\0') return exe;
-    return std::string(PELLUX_BINARY_DIR) + "/pellux";
-}
 
-std::string InstallPellux(const std::string& directory) {
-    const std::string target = directory + "/pellux";
-    fs::copy_file(PelluxExecutable(), target, fs::copy_options::overwrite_existing);
-    ::chmod(target.c_str(), 0755);
-    return target;
-}
 
 RunResult RunBinary(const std::string& executable, const std::vector<std::string>& arguments,
               const RunOptions& options) {
@@ -174,11 +148,6 @@ RunResult RunBinary(const std::string& executable, const std::vector<std::string
     return result;
 }
 
-int UnprivilegedUid() {
-    if (::geteuid() != 0) return -1;
-    const passwd* nobody = ::getpwnam("nobody");
-    return nobody != nullptr ? static_cast<int>(nobody->pw_uid) : 65534;
-}
 
 void GiveTreeTo(const std::string& path, int uid) {
     if (uid < 0) return;

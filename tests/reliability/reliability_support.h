@@ -3,11 +3,21 @@
 // a delay, optionally as an unprivileged user).
 #pragma once
 
+#include "support/test_files.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
 namespace pellux::reliability {
+
+using test_files::Exists;
+using test_files::InstallPellux;
+using test_files::MakeDirectory;
+using test_files::PelluxExecutable;
+using test_files::ReadFile;
+using test_files::UnprivilegedUid;
+using test_files::WriteFile;
 
 // A fresh directory under the test temporary directory, removed (made writable first) at
 // destruction.
@@ -24,11 +34,6 @@ private:
     std::string path_;
 };
 
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
-// lstat succeeds.
-bool Exists(const std::string& path);
-void MakeDirectory(const std::string& path);
 bool IsSymlink(const std::string& path);
 
 // name -> bytes of every regular file directly in `directory` (symbolic links are listed with
@@ -45,10 +50,6 @@ struct RunResult {
     bool killed = false;  // the delay ran out and the child got SIGKILL
 };
 
-// The pellux binary under test: PELLUX_EXE, else the build directory's.
-std::string PelluxExecutable();
-// A copy of the binary in `directory`, which makes that directory its home directory.
-std::string InstallPellux(const std::string& directory);
 
 struct RunOptions {
     std::string directory = ".";
@@ -59,8 +60,6 @@ struct RunOptions {
 RunResult RunBinary(const std::string& executable, const std::vector<std::string>& arguments,
               const RunOptions& options);
 
-// "nobody" when the tests run as root (so that permissions bite in a child), else -1.
-int UnprivilegedUid();
 // chown -R to uid (nothing for a negative uid).
 void GiveTreeTo(const std::string& path, int uid);
 

@@ -1,0 +1,55 @@
+#include "support/test_files.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace pellux::test_files {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+void MakeDirectory(const std::string& path) { fs::create_directories(path); }
+
+std::string PelluxExecutable() {
+    if (const char* exe = std::getenv("PELLUX_EXE"); exe != nullptr && *exe != '\0') return exe;
+    return std::string(PELLUX_BINARY_DIR) + "/pellux";
+}
+
+std::string InstallPellux(const std::string& directory) {
+    const std::string target = directory + "/pellux";
+    fs::copy_file(PelluxExecutable(), target, fs::copy_options::overwrite_existing);
+    ::chmod(target.c_str(), 0755);
+    return target;
+}
+
+int UnprivilegedUid() {
+    if (::geteuid() != 0) return -1;
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr ? static_cast<int>(nobody->pw_uid) : 65534;
+}
+
+}  // namespace pellux::test_files
