@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "batch/progress.h"
 #include "capitalize/capitalize.h"
@@ -41,6 +43,46 @@ void Engine::setSymbolRecorder(SymbolRecorder* recorder) { state_->symbols = rec
 
 namespace {
 
+// Where the copied text stands at the start of each line: inside a brace or paren comment or
+// not. A line that looks like a break line is only dropped outside comments; inside one it is the
+// comment's text.
+class CommentTracker {
+public:
+    bool insideComment() const { return open_ != Open::None; }
+
+    void Pass(std::string_view text) {
+        bool inString = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+            switch (open_) {
+                case Open::Brace:
+                    if (c == '}') open_ = Open::None;
+                    continue;
+                case Open::Paren:
+                    if (c == '*' && next == ')') open_ = Open::None, ++i;
+                    continue;
+                case Open::None: break;
+            }
+            if (inString) {
+                if (c == '\'') inString = false;
+            } else if (c == '\'') {
+                inString = true;
+            } else if (c == '{') {
+                open_ = Open::Brace;
+            } else if (c == '(' && next == '*') {
+                open_ = Open::Paren, ++i;
+            } else if (c == '/' && next == '/') {
+                return;  // to the end of the line
+            }
+        }
+    }
+
+private:
+    enum class Open { None, Brace, Paren };
+    Open open_ = Open::None;
+};
+
 // Copies the unit heading and interface part unformatted, from the start of `start` to just past
 // `end`, re-indented as a block: the common indentation of the lines goes and the current level
 // comes instead. Break lines are left out (a later run would drop them anyway) and empty lines
@@ -59,16 +101,24 @@ void CopyInterfacePart(Engine::State& s, const Token& start, const Token& end) {
         return;
     }
     const char filler = s.services.settings.working().filler;
+    // Lines left out: break lines between the first and the last line, outside comments.
+    std::vector<bool> dropped(static_cast<std::size_t>(end.line - start.line + 1), false);
+    CommentTracker comments;
     int m = 255;
     for (int i = start.line; i <= end.line; ++i) {
         const std::string_view t = scanner.FetchSourceLine(i);
-        if (LineBuilder::IsBreakLine(t, filler)) continue;
+        const bool inside = comments.insideComment();
+        comments.Pass(i == start.line ? from(t, start.column) : t);
+        if (!inside && LineBuilder::IsBreakLine(t, filler)) {
+            dropped[static_cast<std::size_t>(i - start.line)] = i != start.line && i != end.line;
+            continue;
+        }
         const std::size_t first = t.find_first_not_of(' ');
         if (first != std::string_view::npos) m = std::min(m, static_cast<int>(first) + 1);
     }
     for (int i = start.line; i <= end.line && !s.services.abort.aborted(); ++i) {
         const std::string_view t = scanner.FetchSourceLine(i);
-        if (i != start.line && i != end.line && LineBuilder::IsBreakLine(t, filler)) continue;
+        if (dropped[static_cast<std::size_t>(i - start.line)]) continue;
         std::string_view piece;
         if (i == start.line) {
             piece = from(t, start.column);

@@ -313,7 +313,11 @@ void Parser::ParseRecordBody() {
         TokenKind w = Kind();
         if (w == kPrivate || w == kPublic) {
             if (LookaheadKind() == kColon) {
-                Window().current().kind = kIdentifier;  // a field named private or public
+                // A field named private or public: an identifier, spelt as in the source.
+                Token& field = Window().current();
+                field.text.assign(
+                    Window().SpellingOf(field, state_.services.tokenNames.KindName(w).size()));
+                field.kind = kIdentifier;
                 w = kIdentifier;
             } else {
                 LabelStart(w);

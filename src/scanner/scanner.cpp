@@ -155,6 +155,14 @@ bool Scanner::IsBreakLine(std::string_view text, char filler) {
     return true;
 }
 
+std::string_view Scanner::SpellingOf(const Token& token, std::size_t length) const {
+    if (token.line < 0 || token.line >= lineCount() || token.column < 1) return {};
+    const std::string_view line = (*lines_)[static_cast<std::size_t>(token.line)];
+    const std::size_t end = static_cast<std::size_t>(token.column - 1);
+    if (end < length || end > line.size()) return {};
+    return line.substr(end - length, length);
+}
+
 void Scanner::SetLineIndex(int index) {
     lineIndex_ = index;
     abort_.setReportLine(index);

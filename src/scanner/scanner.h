@@ -147,6 +147,9 @@ public:
     bool endOfFile() const { return endOfFile_; }
     std::string_view lineText() const { return lineText_; }
     int lineCount() const { return lines_ ? static_cast<int>(lines_->size()) : 0; }
+    // The `length` characters of the source that end just before `token`'s column: the spelling
+    // of a word token, which keeps no text of its own ("" when out of range).
+    std::string_view SpellingOf(const Token& token, std::size_t length) const;
     const ScannerOptions& options() const { return options_; }
     RunMode mode() const { return mode_; }
 

@@ -123,5 +123,26 @@ TEST(DeclarationLayout, InterfacePartCopiedUnchangedByDefault) {
                                "  end;", "", "end."}));
 }
 
+// In the copied interface a break line between declarations goes, but a line inside a comment
+// keeps its place whatever it looks like (dropping it closed the comment at another "*)").
+TEST(DeclarationLayout, InterfaceCopyKeepsBreakLikeLinesInsideComments) {
+    const std::string input =
+        "unit U; (* notes\n(*-----*)\nend of notes *)\ninterface\n(*-----*)\nprocedure P;\n"
+        "implementation\nprocedure P; begin end;\nend.\n";
+    const auto r = FormatText(input, Defaults());
+    EXPECT_EQ(r.code, AbortCode::No) << r.message;
+    EXPECT_EQ(r.output, Lines({"unit U; (* notes", "(*-----*)", "end of notes *)", "interface",
+                               "procedure P;", "", kBreak, "implementation", "", kBreak,
+                               "procedure P;", "  begin", "  end;", "", "end."}));
+}
+
+// A record field may be named private or public: the name keeps its spelling.
+TEST(DeclarationLayout, FieldsNamedPrivateAndPublic) {
+    VERIFY_FORMAT(Lines({"program P;", "", "type", "  R = record", "    Private: Integer;",
+                         "    public: Char", "  end;", "", kBreak, "begin", "end."}),
+                  "program P; type R = record Private: Integer; public: Char end; begin end.\n",
+                  Formatted());
+}
+
 }  // namespace
 }  // namespace pellux
