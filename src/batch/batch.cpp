@@ -1,8 +1,11 @@
 #include "batch/batch.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
-#include <set>
+#include <map>
+#include <utility>
 
 #include "app/messages.h"
 #include "batch/progress.h"
@@ -25,6 +28,39 @@ std::string NotChanged(const std::string& name, int line, std::string_view condi
 bool HasWildcard(const std::string& fileSpec) {
     return fileSpec.find_first_of("*?") != std::string::npos;
 }
+
+// The files a run has taken so far. One file under two spellings ("d/a.pas", "./d/a.pas", a
+// link) is one file: a second visit would back up the already reformatted text over the
+// original. Two hard links are two names, each reformatted (the first replacement gives its
+// name a file of its own), so a shared device and inode is only the first question.
+class VisitedFiles {
+public:
+    // True when `name` spells a file taken before; otherwise it is taken now.
+    bool SeenBefore(const std::string& name, const FileStatus& status) {
+        std::vector<Visit>& same = visits_[{status.device, status.inode}];
+        if (!same.empty()) {
+            const std::string key = CanonicalKey(name);
+            for (Visit& visit : same) {
+                if (visit.key.empty()) visit.key = CanonicalKey(visit.name);
+                if (visit.key == key) return true;
+            }
+        }
+        same.push_back(Visit{name, {}});
+        return false;
+    }
+
+private:
+    struct Visit {
+        std::string name;
+        std::string key;  // its canonical path, worked out when first needed
+    };
+    static std::string CanonicalKey(const std::string& name) {
+        std::error_code error;
+        const std::string key = std::filesystem::weakly_canonical(name, error).string();
+        return error || key.empty() ? name : key;
+    }
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<Visit>> visits_;
+};
 
 }  // namespace
 
@@ -81,31 +117,39 @@ void BatchDriver::LogLine(std::string_view line) { s_.log.writeLine(line); }
 std::vector<std::string> BatchDriver::MatchingFiles(
     const std::vector<std::string>& specifications) {
     std::vector<std::string> files;
-    std::set<std::string> seen;
+    // Every file is examined once, by the stat that found it; the path walks that tell a work
+    // file or a second spelling for sure are left to the files that share a device and inode.
+    const std::vector<FileStatus> ownFiles = s_.workFiles.ExistingWorkFiles();
+    VisitedFiles visited;
     for (const std::string& fileSpec : specifications) {
         std::vector<std::string> found;
+        std::vector<FileStatus> statuses;
+        FileStatus named;
+        const bool exists = !HasWildcard(fileSpec) && s_.files.status(fileSpec, named, true) == 0;
         // A name the shell has already expanded stands for that file alone, not for every
         // name that differs from it only in letter case.
-        if (!HasWildcard(fileSpec) && s_.files.isRegularFile(fileSpec)) {
+        if (exists && named.type == FileType::Regular) {
             found.push_back(fileSpec);
-        } else if (!HasWildcard(fileSpec) && s_.files.isDirectory(fileSpec)) {
+            statuses.push_back(named);
+        } else if (exists && named.type == FileType::Directory) {
             Refuse({fileSpec + " -- is a directory, not a file"});
-        } else if (const IoError error = s_.files.searchDirectory(fileSpec, found)) {
+        } else if (const IoError error = s_.files.searchDirectory(fileSpec, found, &statuses)) {
             found.clear();
             Refuse({IoFailureText(fileSpec + " -- cannot read the directory", error)});
         } else if (found.empty() && !HasWildcard(fileSpec)) {
             // A pattern that matches nothing is no error; a file named that is not there is, and
             // so is a name that is there but no ordinary file (a FIFO or a device).
-            Refuse({fileSpec + (s_.files.exists(fileSpec) ? " -- not an ordinary file"
-                                                                   : " -- no such file")});
+            Refuse({fileSpec + (exists ? " -- not an ordinary file" : " -- no such file")});
         }
-        for (std::string& name : found) {
-            if (s_.workFiles.IsWorkFile(name)) continue;  // the program's own files
-            // One file under two spellings ("d/a.pas", "./d/a.pas", a link) is one file: a
-            // second visit would back up the already reformatted text over the original.
-            std::error_code error;
-            const std::string key = std::filesystem::weakly_canonical(name, error).string();
-            if (seen.insert(error ? name : key).second) files.push_back(std::move(name));
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const FileStatus& status = statuses[i];
+            const bool mayBeOwn = std::any_of(ownFiles.begin(), ownFiles.end(),
+                                              [&](const FileStatus& own) {
+                                                  return SameFile(own, status);
+                                              });
+            if (mayBeOwn && s_.workFiles.IsWorkFile(found[i])) continue;  // the program's own
+            if (visited.SeenBefore(found[i], status)) continue;
+            files.push_back(std::move(found[i]));
         }
     }
     return files;

@@ -126,6 +126,13 @@ std::string WorkFiles::DataFileName(std::string_view extension) const {
     return home_ + file;
 }
 
+namespace {
+
+constexpr std::string_view WorkFileExtensions[] = {".INI", ".CAP", ".LOG", ".TMP",
+                                                   ".LCK", ".PRN", ".TPC", ".DOC"};
+
+}  // namespace
+
 bool WorkFiles::IsWorkFile(const std::string& path) const {
     namespace stdfs = std::filesystem;
     std::string homeText = home_;
@@ -135,11 +142,19 @@ bool WorkFiles::IsWorkFile(const std::string& path) const {
     if (error) return false;
     const stdfs::path home = stdfs::weakly_canonical(stdfs::path(homeText), error);
     if (error || file.parent_path() != home) return false;
-    for (std::string_view extension :
-         {".INI", ".CAP", ".LOG", ".TMP", ".LCK", ".PRN", ".TPC", ".DOC"}) {
+    for (std::string_view extension : WorkFileExtensions) {
         if (file.filename() == "Pellux" + std::string(extension)) return true;
     }
     return false;
+}
+
+std::vector<FileStatus> WorkFiles::ExistingWorkFiles() const {
+    std::vector<FileStatus> found;
+    for (std::string_view extension : WorkFileExtensions) {
+        FileStatus status;
+        if (fs_.status(WorkFileName(extension), status, true) == 0) found.push_back(status);
+    }
+    return found;
 }
 
 bool FileExists(FileSystem& fs, const std::string& name) {

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -75,7 +76,11 @@ public:
 
     // True when `path` names one of the program's own files in the home directory (Pellux.INI,
     // .CAP, .LOG, .TMP, .LCK, .PRN, .TPC, .DOC): a batch run over "*" there must leave them alone.
+    // It walks the path's components: ask it only of a file that ExistingWorkFiles names.
     bool IsWorkFile(const std::string& path) const;
+    // The statuses (links followed) of the program's own files in the home directory that exist
+    // now. A file that is none of them is no work file, whatever its name.
+    std::vector<FileStatus> ExistingWorkFiles() const;
 
     FileSystem& fileSystem() { return fs_; }
 

@@ -30,9 +30,30 @@ unsigned CurrentUmask() {
 
 IoError LastError() { return errno != 0 ? errno : EIO; }
 
+FileStatus StatusOf(const struct stat& st) {
+    FileStatus result;
+    if (S_ISREG(st.st_mode)) result.type = FileType::Regular;
+    else if (S_ISDIR(st.st_mode)) result.type = FileType::Directory;
+    else if (S_ISLNK(st.st_mode)) result.type = FileType::Symlink;
+    else result.type = FileType::Other;
+    result.size = static_cast<std::uint64_t>(st.st_size);
+    result.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
+    result.modified = FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                               static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    result.device = static_cast<std::uint64_t>(st.st_dev);
+    result.inode = static_cast<std::uint64_t>(st.st_ino);
+    result.links = static_cast<std::uint64_t>(st.st_nlink);
+    return result;
+}
+
 }  // namespace
 
 std::string ErrorText(IoError error) { return std::strerror(error); }
+
+bool SameFile(const FileStatus& a, const FileStatus& b) {
+    return a.type != FileType::None && b.type != FileType::None && a.device == b.device &&
+           a.inode == b.inode;
+}
 
 std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -176,27 +197,39 @@ FileTime FileSystem::modificationTime(const std::string& path) {
 
 bool FileSystem::isWritable(const std::string& path) { return checkWritable(path) == 0; }
 
-IoError FileSystem::searchDirectory(const std::string& fileSpec,
-                                    std::vector<std::string>& paths) {
+IoError FileSystem::searchDirectory(const std::string& fileSpec, std::vector<std::string>& paths,
+                                    std::vector<FileStatus>* statuses) {
     paths.clear();
+    if (statuses != nullptr) statuses->clear();
     std::string directory = DirectoryOf(fileSpec);
     std::string pattern = NameOf(fileSpec);
     std::vector<std::string> names;
     if (IoError e = listDirectory(directory.empty() ? "." : directory, names)) return e;
 
-    std::vector<std::string> matches;
-    for (const std::string& name : names) {
+    struct Match {
+        std::string name;
+        FileStatus status;
+    };
+    std::vector<Match> matches;
+    for (std::string& name : names) {
         if (name.empty() || name.front() == '.') continue;
         if (!WildcardMatch(pattern, name)) continue;
-        if (!isRegularFile(JoinPath(directory.empty() ? "." : directory, name))) continue;
-        matches.push_back(name);
+        FileStatus st;
+        if (status(JoinPath(directory.empty() ? "." : directory, name), st, true) != 0 ||
+            st.type != FileType::Regular) {
+            continue;
+        }
+        matches.push_back(Match{std::move(name), st});
     }
-    std::sort(matches.begin(), matches.end(), [](const std::string& a, const std::string& b) {
-        Comparison c = CompareText(a, b);
+    std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+        Comparison c = CompareText(a.name, b.name);
         if (c != Comparison::equal) return c == Comparison::less;
-        return a < b;
+        return a.name < b.name;
     });
-    for (const std::string& name : matches) paths.push_back(JoinPath(directory, name));
+    for (const Match& match : matches) {
+        paths.push_back(JoinPath(directory, match.name));
+        if (statuses != nullptr) statuses->push_back(match.status);
+    }
     return 0;
 }
 
@@ -288,14 +321,7 @@ IoError RealFileSystem::status(const std::string& path, FileStatus& result, bool
         result = FileStatus{};
         return LastError();
     }
-    if (S_ISREG(st.st_mode)) result.type = FileType::Regular;
-    else if (S_ISDIR(st.st_mode)) result.type = FileType::Directory;
-    else if (S_ISLNK(st.st_mode)) result.type = FileType::Symlink;
-    else result.type = FileType::Other;
-    result.size = static_cast<std::uint64_t>(st.st_size);
-    result.permissions = static_cast<unsigned>(st.st_mode) & 07777u;
-    result.modified = FileTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                               static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    result = StatusOf(st);
     return 0;
 }
 

@@ -42,7 +42,13 @@ struct FileStatus {
     std::uint64_t size = 0;
     unsigned permissions = 0;  // the mode's 07777 bits
     FileTime modified;
+    std::uint64_t device = 0;  // with `inode`, which file this is, whatever name reached it
+    std::uint64_t inode = 0;
+    std::uint64_t links = 0;   // the number of names the file has
 };
+
+// True when both statuses describe one file (the same device and inode).
+bool SameFile(const FileStatus& a, const FileStatus& b);
 
 // How a file is opened.
 enum class OpenMode : std::uint8_t {
@@ -128,7 +134,9 @@ public:
     // Ordinary files matching "dir/pattern" ("pattern" alone means the current directory):
     // pattern with "*" and "?" matched case-blind, dot files and directories never match. The
     // results are "dir/" + name (just the name without a directory part), sorted by name.
-    IoError searchDirectory(const std::string& fileSpec, std::vector<std::string>& paths);
+    // `statuses`, when given, receives the status of each result (links followed), in order.
+    IoError searchDirectory(const std::string& fileSpec, std::vector<std::string>& paths,
+                            std::vector<FileStatus>* statuses = nullptr);
 
     // Counter for names of temporary files (unique within this object).
     unsigned nextTemporaryNumber() { return ++temporaryCounter_; }

@@ -1,6 +1,7 @@
 // The batch driver in-process, where a file-system step has to fail on purpose, and the exit
 // handler.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <sstream>
@@ -125,6 +126,37 @@ TEST_F(BatchDriverTest, SpecificationsInTheirOrderEachFileOnce) {
     EXPECT_EQ(driver.MatchingFiles({root_ / "d/b.pas", root_ / "d/*.pas", root_ / "d/none*"}),
               (std::vector<std::string>{root_ / "d/b.pas", root_ / "d/a.pas",
                                         root_ / "d/C.PAS"}));
+}
+
+// Names of one file are taken once; hard links are separate names and each is taken; a name
+// that leads to a work file of the home directory is the program's own file, one that only
+// shares its contents through a hard link is not.
+TEST_F(BatchDriverTest, OneFileOnceHardLinksEachWorkFilesNever) {
+    WriteFile(root_ / "home/Pellux.CAP", "Count\n");
+    ASSERT_EQ(::link((root_ / "d/a.pas").c_str(), (root_ / "d/hard.pas").c_str()), 0);
+    ASSERT_EQ(::symlink("a.pas", (root_ / "d/soft.pas").c_str()), 0);
+    ASSERT_EQ(::symlink("../home/Pellux.CAP", (root_ / "d/words.pas").c_str()), 0);
+    ASSERT_EQ(::link((root_ / "home/Pellux.CAP").c_str(), (root_ / "d/copy.pas").c_str()), 0);
+    RealFileSystem files;
+    Program program(console_, &files, root_ / "home");
+    BatchDriver driver(program.batchServices());
+    struct Case {
+        std::vector<std::string> specifications;
+        std::vector<std::string> taken;
+    };
+    const std::vector<Case> cases = {
+        {{root_ / "d/a.pas", root_ / "d/./a.pas", root_ / "d//a.pas", root_ / "d/soft.pas"},
+         {root_ / "d/a.pas"}},
+        {{root_ / "d/a.pas", root_ / "d/hard.pas"}, {root_ / "d/a.pas", root_ / "d/hard.pas"}},
+        {{root_ / "d/*.pas"},
+         {root_ / "d/a.pas", root_ / "d/b.pas", root_ / "d/copy.pas", root_ / "d/hard.pas"}},
+        {{root_ / "home/*", root_ / "d/words.pas"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& s : c.specifications) shown += " " + s;
+        EXPECT_EQ(driver.MatchingFiles(c.specifications), c.taken) << shown;
+    }
 }
 
 TEST(ExitHandler, ReportsAFailureOnTheConsoleAndInTheBatchLog) {
