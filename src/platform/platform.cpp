@@ -379,20 +379,14 @@ IoError RealFileSystem::executablePath(std::string& path) { return readLink("/pr
 
 namespace {
 
-// The value of "Key:   1234 kB" in a /proc file, in bytes; false when the key is missing.
-bool ProcValue(const char* file, std::string_view key, std::uint64_t& bytes) {
-    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
+// The value of "Key:   1234 kB" in the text of a /proc file, in bytes; false when the key is
+// missing.
+bool ProcValue(std::string_view text, std::string_view key, std::uint64_t& bytes) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + at, end - at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
         if (line.size() > key.size() && line.substr(0, key.size()) == key &&
             line[key.size()] == ':') {
             std::uint64_t value = 0;
@@ -407,23 +401,67 @@ bool ProcValue(const char* file, std::string_view key, std::uint64_t& bytes) {
     return false;
 }
 
-// What is left under a resource limit given the amount already in use; no limit gives UINT64_MAX.
-std::uint64_t RoomUnder(int resource, const char* usageKey) {
-    struct rlimit limit;
-    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
-    std::uint64_t used = 0;
-    ProcValue("/proc/self/status", usageKey, used);
-    auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
-    return cap > used ? cap - used : 0;
+}  // namespace
+
+RealFileSystem::~RealFileSystem() {
+    for (ProcFile* file : {&memInfo_, &selfStatus_}) {
+        if (file->fd >= 0) ::close(file->fd);
+    }
 }
 
-}  // namespace
+// The file stays open: reading it again from offset 0 gives the kernel's figures of that moment,
+// one system call instead of four.
+bool RealFileSystem::ReadProcFile(ProcFile& file, const char* path) {
+    file.text.clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (file.fd < 0) file.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (file.fd < 0) return false;
+        char buffer[4096];
+        off_t offset = 0;
+        ssize_t n;
+        while ((n = ::pread(file.fd, buffer, sizeof buffer, offset)) > 0) {
+            file.text.append(buffer, static_cast<std::size_t>(n));
+            offset += n;
+        }
+        if (n == 0) return true;
+        if (errno == EINTR) continue;
+        // A descriptor that stopped working is opened afresh once.
+        ::close(file.fd);
+        file.fd = -1;
+        file.text.clear();
+    }
+    return false;
+}
+
+// What is left under a resource limit given the amount already in use; no limit gives UINT64_MAX.
+std::uint64_t RealFileSystem::RoomUnder(std::uint64_t limit, const char* usageKey) {
+    if (limit == UINT64_MAX) return UINT64_MAX;
+    std::uint64_t used = 0;
+    if (ReadProcFile(selfStatus_, "/proc/self/status")) ProcValue(selfStatus_.text, usageKey, used);
+    return limit > used ? limit - used : 0;
+}
 
 IoError RealFileSystem::memoryFigures(MemoryFigures& figures) {
     figures = MemoryFigures{};
-    if (!ProcValue("/proc/meminfo", "MemAvailable", figures.memAvail)) return ENOENT;
-    figures.maxAvail = std::min({figures.memAvail, RoomUnder(RLIMIT_AS, "VmSize"),
-                                 RoomUnder(RLIMIT_DATA, "VmData")});
+    std::uint64_t memAvail = 0;
+    if (!ReadProcFile(memInfo_, "/proc/meminfo") ||
+        !ProcValue(memInfo_.text, "MemAvailable", memAvail)) {
+        return ENOENT;
+    }
+    // Nothing in the program changes its limits: they are asked once.
+    if (!limitsKnown_) {
+        for (auto [resource, cap] : {std::pair{RLIMIT_AS, &addressLimit_},
+                                     std::pair{RLIMIT_DATA, &dataLimit_}}) {
+            struct rlimit limit;
+            *cap = ::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+                       ? UINT64_MAX
+                       : static_cast<std::uint64_t>(limit.rlim_cur);
+        }
+        limitsKnown_ = true;
+    }
+    figures.memAvail = memAvail;
+    figures.maxAvail = std::min({memAvail, RoomUnder(addressLimit_, "VmSize"),
+                                 RoomUnder(dataLimit_, "VmData")});
     return 0;
 }
 

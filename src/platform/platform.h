@@ -148,6 +148,11 @@ private:
 // The operating system itself.
 class RealFileSystem : public FileSystem {
 public:
+    RealFileSystem() = default;
+    ~RealFileSystem() override;
+    RealFileSystem(const RealFileSystem&) = delete;
+    RealFileSystem& operator=(const RealFileSystem&) = delete;
+
     IoError open(const std::string& path, OpenMode mode, FileHandle& handle,
                  unsigned permissions = 0666) override;
     IoError read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
@@ -166,6 +171,21 @@ public:
     IoError executablePath(std::string& path) override;
     IoError memoryFigures(MemoryFigures& figures) override;
     IoError lockExclusive(FileHandle handle) override;
+
+private:
+    // A /proc file kept open for the memory figures, and its text as last read.
+    struct ProcFile {
+        int fd = -1;
+        std::string text;
+    };
+    bool ReadProcFile(ProcFile& file, const char* path);
+    std::uint64_t RoomUnder(std::uint64_t limit, const char* usageKey);
+
+    ProcFile memInfo_;
+    ProcFile selfStatus_;
+    bool limitsKnown_ = false;
+    std::uint64_t addressLimit_ = 0;  // RLIMIT_AS and RLIMIT_DATA; UINT64_MAX for none
+    std::uint64_t dataLimit_ = 0;
 };
 
 // Test double: forwards to another FileSystem, counts the primitive operations by kind, and makes
