@@ -1,9 +1,11 @@
 // Throughput of the formatter engine alone: every file of a directory (default: the visible
-// corpus) is loaded once, then reformatted repeatedly in memory-held documents; the output goes
-// to one scratch file. Prints MB/s of source text per run, and the files that aborted.
+// corpus) is loaded once, then reformatted repeatedly in memory-held documents, the output
+// written to memory. Prints MB/s of source text per run, and the files that aborted.
 //
-//   engine_bench [directory] [rounds] [scan]
+//   engine_bench [directory] [rounds] [scan|file]
 // With "scan" the runs are Scan runs (no output): the difference is the cost of the layout.
+// With "file" each run writes its output to one scratch file (opened, truncated and closed
+// every run), as a batch run does.
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "document/document.h"
 #include "engine/abort.h"
 #include "engine/engine.h"
+#include "engine/line_builder.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "scanner/token_kinds.h"
@@ -31,8 +34,9 @@ int main(int argc, char** argv) {
                  : (std::filesystem::path(__FILE__).parent_path() / "../../shared/corpus/visible")
                        .string();
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const RunMode mode = argc > 3 && std::string(argv[3]) == "scan" ? RunMode::Scan
-                                                                     : RunMode::Reformat;
+    const std::string variant = argc > 3 ? argv[3] : "";
+    const RunMode mode = variant == "scan" ? RunMode::Scan : RunMode::Reformat;
+    const bool toFile = variant == "file";
 
     std::ostringstream console;
     Messages messages(console);
@@ -61,12 +65,18 @@ int main(int argc, char** argv) {
     }
     const std::string output = std::getenv("BENCH_OUT") ? std::getenv("BENCH_OUT") : home + "/OUT.WRK";
 
+    StringSink memory;
     double best = 0;
     for (int round = 0; round < rounds; ++round) {
         int aborted = 0;
         const auto start = std::chrono::steady_clock::now();
         for (auto& document : documents) {
-            engine.StartRun(*document, output, mode);
+            if (mode == RunMode::Reformat && !toFile) {
+                memory.text.clear();  // keeps its buffer: no allocation in the timed loop
+                engine.StartRun(*document, memory);
+            } else {
+                engine.StartRun(*document, output, mode);
+            }
             if (!abort.aborted()) engine.RunAll();
             engine.FinishRun();
             if (abort.aborted()) {

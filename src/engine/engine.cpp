@@ -101,12 +101,21 @@ void CopyInterfacePart(Engine::State& s, const Token& start, const Token& end) {
         return;
     }
     const char filler = s.services.settings.working().filler;
-    // Lines left out: break lines between the first and the last line, outside comments.
+    // Lines left out: break lines between the first and the last line, outside comments. Most
+    // interface parts hold no line like a break line, and then no comment needs tracking.
     std::vector<bool> dropped(static_cast<std::size_t>(end.line - start.line + 1), false);
+    bool breakLike = false;
+    for (int i = start.line; i <= end.line && !breakLike; ++i)
+        breakLike = LineBuilder::IsBreakLine(scanner.FetchSourceLine(i), filler);
     CommentTracker comments;
     int m = 255;
     for (int i = start.line; i <= end.line; ++i) {
         const std::string_view t = scanner.FetchSourceLine(i);
+        if (!breakLike) {
+            const std::size_t first = t.find_first_not_of(' ');
+            if (first != std::string_view::npos) m = std::min(m, static_cast<int>(first) + 1);
+            continue;
+        }
         const bool inside = comments.insideComment();
         comments.Pass(i == start.line ? from(t, start.column) : t);
         if (!inside && LineBuilder::IsBreakLine(t, filler)) {
@@ -138,6 +147,15 @@ void CopyInterfacePart(Engine::State& s, const Token& start, const Token& end) {
 }  // namespace
 
 void Engine::StartRun(SourceDocument& document, std::string_view outputName, RunMode mode) {
+    BeginRun(document, outputName, nullptr, mode);
+}
+
+void Engine::StartRun(SourceDocument& document, OutputSink& sink) {
+    BeginRun(document, {}, &sink, RunMode::Reformat);
+}
+
+void Engine::BeginRun(SourceDocument& document, std::string_view outputName, OutputSink* sink,
+                      RunMode mode) {
     State& s = *state_;
     AbortChannel& abort = services_.abort;
     if (s.output.isOpen()) s.output.close();  // a previous run that was never finished
@@ -155,12 +173,16 @@ void Engine::StartRun(SourceDocument& document, std::string_view outputName, Run
     s.progressOpen = false;
     s.capitalizationOpen = false;
 
+    s.memorySink = sink;
     if (mode == RunMode::Reformat) {
         s.outputName = std::string(outputName);
-        if (abort.CheckIO("Open " + s.outputName, s.output.open(s.outputName))) return;
+        if (sink == nullptr &&
+            abort.CheckIO("Open " + s.outputName, s.output.open(s.outputName)))
+            return;
         LineMap& map = document.NewLineMap();
         map.reserve(static_cast<std::size_t>(document.LineCount()));
-        s.lines.StartRun(mode, &s.outputSink, document.lineEnd(), &map, services_.capitalizer);
+        s.lines.StartRun(mode, sink != nullptr ? sink : &s.outputSink, document.lineEnd(), &map,
+                         services_.capitalizer);
     }
     if (mode == RunMode::Scan && s.symbols != nullptr) {
         s.symbols->CreateLineLevels(document, document.LineCount());
@@ -234,7 +256,10 @@ void Engine::FinishRun() {
 void Engine::CloseRun() {
     State& s = *state_;
     AbortChannel& abort = services_.abort;
-    if (s.output.isOpen()) {
+    if (s.memorySink != nullptr) {
+        s.memorySink = nullptr;
+        s.lines.FlushOutput();
+    } else if (s.output.isOpen()) {
         s.lines.FlushOutput();
         const IoError error = s.output.close();
         // The file buffers: what fails at closing is the writing of its last lines.

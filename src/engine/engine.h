@@ -22,6 +22,7 @@ class Capitalizer;
 class Progress;
 class FileSystem;
 struct Token;
+class OutputSink;
 
 enum class RunMode : std::uint8_t { Reformat = 0, Scan = 1, Block = 2 };
 
@@ -66,6 +67,9 @@ public:
     // the output is created (replacing any file of that name) and the document gets a new Line
     // Map; the output keeps the document's line-end style.
     void StartRun(SourceDocument& document, std::string_view outputName, RunMode mode);
+    // A Reformat run whose output goes to `sink` instead of a file (a text held in memory); the
+    // sink must outlive the run.
+    void StartRun(SourceDocument& document, OutputSink& sink);
     // Parse Item until end of file or an abort; returns the abort code.
     AbortCode RunAll();
     // Flushes the last line, closes the output (Reformat), closes progress and capitalization.
@@ -82,6 +86,8 @@ public:
     State& state() { return *state_; }
 
 private:
+    void BeginRun(SourceDocument& document, std::string_view outputName, OutputSink* sink,
+                  RunMode mode);
     void CopyInterface();
     void CloseRun();
 

@@ -30,6 +30,8 @@ struct Engine::State final : LayoutContext {
     // The output of a Reformat run, open from Start Run to Finish Run.
     OutputFile output;
     OutputFileSink outputSink;
+    // The sink of a run that writes to memory (null: the output file).
+    OutputSink* memorySink = nullptr;
     std::string outputName;
     // What the run has opened and Finish Run (or a failed Start Run) must close, once.
     bool progressOpen = false;

@@ -12,6 +12,7 @@
 #include "capitalize/capitalize.h"
 #include "document/document.h"
 #include "engine/engine_state.h"
+#include "engine/line_builder.h"
 #include "engine_test_support.h"
 
 namespace pellux {
@@ -293,6 +294,28 @@ TEST_F(EngineRunTest, RunsFollowEachOther) {
     const RunResult r = Run();
     EXPECT_EQ(r.code, AbortCode::No);
     EXPECT_EQ(r.output, Lines({"program P;", kBreak, "begin", "  x := 1", "end."}));
+}
+
+// A run into memory writes the same text as a run into a file, also after a file run (the
+// engine leaves no file open and no sink behind between them).
+TEST_F(EngineRunTest, RunIntoMemoryMatchesRunIntoAFile) {
+    Document({"unit U; interface procedure P; implementation", "procedure P; begin x:=1 end;",
+              "end."}, LineEnd::CRLF);
+    const RunResult toFile = Run();
+    ASSERT_EQ(toFile.code, AbortCode::No);
+    Engine engine(EngineServices{world.store, world.abort, world.names, world.files});
+    for (int round = 0; round < 2; ++round) {
+        StringSink memory;
+        engine.StartRun(document, memory);
+        if (!world.abort.aborted()) engine.RunAll();
+        engine.FinishRun();
+        EXPECT_EQ(world.abort.code(), AbortCode::No);
+        EXPECT_EQ(memory.text, toFile.output) << "round " << round;
+        engine.StartRun(document, outputName, RunMode::Reformat);
+        engine.RunAll();
+        engine.FinishRun();
+        EXPECT_EQ(ReadBytes(outputName), toFile.output) << "round " << round;
+    }
 }
 
 }  // namespace
