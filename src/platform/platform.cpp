@@ -21,13 +21,6 @@ constexpr std::size_t ChunkSize = 64 * 1024;
 constexpr std::size_t OutputBufferSize = 4096;
 constexpr int MaxLinkDepth = 40;
 
-unsigned CurrentUmask() {
-    // umask can only be read by setting it; the program is single-threaded.
-    mode_t old = ::umask(022);
-    ::umask(old);
-    return static_cast<unsigned>(old);
-}
-
 IoError LastError() { return errno != 0 ? errno : EIO; }
 
 FileStatus StatusOf(const struct stat& st) {
@@ -79,17 +72,30 @@ IoError FileSystem::readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     FileHandle handle = NoHandle;
     if (IoError e = open(path, OpenMode::Read, handle)) return e;
+    IoError error = 0;
+    // An ordinary file's size lets one read take all of it: a short read that brings exactly
+    // that many bytes has met the end, and the read that would return 0 is saved.
+    std::size_t expected = SIZE_MAX;
+    FileStatus st;
+    if (handleStatus(handle, st) == 0) {
+        if (st.type == FileType::Directory) error = EISDIR;
+        if (st.type == FileType::Regular && st.size < SIZE_MAX / 2) {
+            expected = static_cast<std::size_t>(st.size);
+            bytes.resize(expected + 1);  // room for one byte more, which shows a file that grew
+        }
+    }
     // Read straight into the result, growing it; a fresh chunk buffer per file would be cleared
     // (and paid for) on every read of a small file.
-    IoError error = 0;
     std::size_t filled = 0;
-    for (;;) {
-        if (bytes.size() - filled < ChunkSize / 4)
+    while (error == 0) {
+        if (filled == bytes.size())
             bytes.resize(std::max<std::size_t>(bytes.size() * 2, ChunkSize / 4));
+        const std::size_t room = bytes.size() - filled;
         std::size_t got = 0;
-        error = read(handle, bytes.data() + filled, bytes.size() - filled, got);
+        error = read(handle, bytes.data() + filled, room, got);
         if (error != 0 || got == 0) break;
         filled += got;
+        if (filled == expected && got < room) break;
     }
     bytes.resize(filled);
     IoError closeError = close(handle);
@@ -99,13 +105,23 @@ IoError FileSystem::readWholeFile(const std::string& path, std::string& bytes) {
 }
 
 IoError FileSystem::resolveFileLinks(const std::string& path, std::string& resolved) {
+    FileStatus final;
+    return ResolveLinks(path, resolved, final);
+}
+
+IoError FileSystem::ResolveLinks(const std::string& path, std::string& resolved,
+                                 FileStatus& final) {
     resolved = path;
+    final = FileStatus{};
     for (int depth = 0; depth < MaxLinkDepth; ++depth) {
         FileStatus st;
         IoError e = status(resolved, st, false);
         if (e == ENOENT) return 0;  // a new file (or a dangling link's target)
         if (e != 0) return e;
-        if (st.type != FileType::Symlink) return 0;
+        if (st.type != FileType::Symlink) {
+            final = st;  // not a link: what lstat says is what stat would say
+            return 0;
+        }
         std::string target;
         if (IoError le = readLink(resolved, target)) return le;
         if (target.empty()) return ENOENT;
@@ -114,32 +130,33 @@ IoError FileSystem::resolveFileLinks(const std::string& path, std::string& resol
     return ELOOP;
 }
 
+std::string FileSystem::TemporaryNameBeside(const std::string& target) {
+    if (processId_ == 0) processId_ = static_cast<long>(::getpid());
+    return JoinPath(DirectoryOf(target), "." + NameOf(target) + "." +
+                                             std::to_string(processId_) + "." +
+                                             std::to_string(nextTemporaryNumber()) + ".tmp");
+}
+
 IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes,
                                           ReplaceStage* stage) {
     ReplaceStage ignored;
     ReplaceStage& at = stage != nullptr ? *stage : ignored;
     at = ReplaceStage::Prepare;
     std::string target;
-    if (IoError e = resolveFileLinks(path, target)) return e;
-
     FileStatus old;
-    IoError statError = status(target, old, true);
-    if (statError != 0 && statError != ENOENT) return statError;
-    bool existed = statError == 0;
+    if (IoError e = ResolveLinks(path, target, old)) return e;
+    const bool existed = old.type != FileType::None;
     if (existed && old.type == FileType::Directory) return EISDIR;
-    unsigned permissions = existed ? old.permissions : (0666u & ~CurrentUmask());
 
     // The temporary is a dot file beside the target, so directory searches never see it and the
-    // rename stays within one file system.
+    // rename stays within one file system. It starts private when it is to take an existing
+    // file's permissions; a new file gets 0666 less the umask from the system itself.
     std::string temporary;
     FileHandle handle = NoHandle;
     IoError error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        temporary = JoinPath(DirectoryOf(target), "." + NameOf(target) + "." +
-                                                      std::to_string(::getpid()) + "." +
-                                                      std::to_string(nextTemporaryNumber()) +
-                                                      ".tmp");
-        error = open(temporary, OpenMode::CreateNew, handle, 0600);
+        temporary = TemporaryNameBeside(target);
+        error = open(temporary, OpenMode::CreateNew, handle, existed ? 0600 : 0666);
     }
     if (error != 0) return error;
 
@@ -148,7 +165,7 @@ IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_v
         std::size_t n = std::min(ChunkSize, bytes.size() - done);
         error = write(handle, bytes.data() + done, n);
     }
-    if (error == 0) error = setPermissions(handle, permissions);
+    if (error == 0 && existed) error = setPermissions(handle, old.permissions);
     if (error == 0) error = sync(handle);
     if (error == 0) at = ReplaceStage::Commit;
     IoError closeError = close(handle);
@@ -252,15 +269,6 @@ IoError RealFileSystem::open(const std::string& path, OpenMode mode, FileHandle&
         handle = NoHandle;
         return LastError();
     }
-    if (mode == OpenMode::Read) {
-        // Reading a directory would fail later with EISDIR on read; say so at once.
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            handle = NoHandle;
-            return EISDIR;
-        }
-    }
     handle = fd;
     return 0;
 }
@@ -318,6 +326,16 @@ IoError RealFileSystem::status(const std::string& path, FileStatus& result, bool
     struct stat st;
     int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     if (rc != 0) {
+        result = FileStatus{};
+        return LastError();
+    }
+    result = StatusOf(st);
+    return 0;
+}
+
+IoError RealFileSystem::handleStatus(FileHandle handle, FileStatus& result) {
+    struct stat st;
+    if (::fstat(handle, &st) != 0) {
         result = FileStatus{};
         return LastError();
     }
@@ -552,6 +570,14 @@ IoError FaultyFileSystem::status(const std::string& path, FileStatus& result, bo
         return e;
     }
     return inner_.status(path, result, followLinks);
+}
+
+IoError FaultyFileSystem::handleStatus(FileHandle handle, FileStatus& result) {
+    if (IoError e = step(FileOp::Status)) {
+        result = FileStatus{};
+        return e;
+    }
+    return inner_.handleStatus(handle, result);
 }
 
 IoError FaultyFileSystem::readLink(const std::string& path, std::string& target) {

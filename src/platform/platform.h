@@ -11,6 +11,7 @@
 // the test double can count and fail.
 #pragma once
 
+#include <cerrno>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,13 @@ public:
     virtual IoError remove(const std::string& path) = 0;
     // followLinks false reports a symbolic link itself (type Symlink).
     virtual IoError status(const std::string& path, FileStatus& status, bool followLinks) = 0;
+    // The status of an open file (fstat). A file system without it answers ENOSYS, and whole
+    // files are then read in chunks until a read returns nothing.
+    virtual IoError handleStatus(FileHandle handle, FileStatus& status) {
+        (void)handle;
+        status = FileStatus{};
+        return ENOSYS;
+    }
     virtual IoError readLink(const std::string& path, std::string& target) = 0;
     // The names in a directory, without "." and "..", unsorted.
     virtual IoError listDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
@@ -142,7 +150,13 @@ public:
     unsigned nextTemporaryNumber() { return ++temporaryCounter_; }
 
 private:
+    // resolveFileLinks, also giving the status of the file reached (type None when there is none).
+    IoError ResolveLinks(const std::string& path, std::string& resolved, FileStatus& final);
+    // "dir/.name.<pid>.<n>.tmp" beside `target`.
+    std::string TemporaryNameBeside(const std::string& target);
+
     unsigned temporaryCounter_ = 0;
+    long processId_ = 0;  // asked once
 };
 
 // The operating system itself.
@@ -163,6 +177,7 @@ public:
     IoError rename(const std::string& from, const std::string& to) override;
     IoError remove(const std::string& path) override;
     IoError status(const std::string& path, FileStatus& status, bool followLinks) override;
+    IoError handleStatus(FileHandle handle, FileStatus& status) override;
     IoError readLink(const std::string& path, std::string& target) override;
     IoError listDirectory(const std::string& directory, std::vector<std::string>& names) override;
     IoError checkWritable(const std::string& path) override;
@@ -215,6 +230,7 @@ public:
     IoError rename(const std::string& from, const std::string& to) override;
     IoError remove(const std::string& path) override;
     IoError status(const std::string& path, FileStatus& status, bool followLinks) override;
+    IoError handleStatus(FileHandle handle, FileStatus& status) override;
     IoError readLink(const std::string& path, std::string& target) override;
     IoError listDirectory(const std::string& directory, std::vector<std::string>& names) override;
     IoError checkWritable(const std::string& path) override;

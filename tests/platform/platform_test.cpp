@@ -66,6 +66,17 @@ TEST_F(PlatformTest, ReadWholeFileIsByteExact) {
     EXPECT_EQ(fs_.readWholeFile(path("missing"), out), ENOENT);
     EXPECT_EQ(out, "");
     EXPECT_EQ(fs_.readWholeFile(dir_, out), EISDIR);
+
+    writeRaw("empty", "");
+    EXPECT_EQ(readRaw("empty"), "");
+    // Without the open file's size the file is read in chunks to its end, with the same result.
+    FaultyFileSystem faulty(fs_);
+    for (const std::string& name : {"bin", "big", "empty"}) {
+        faulty.failNth(FileOp::Status, 1, EIO);
+        ASSERT_EQ(faulty.readWholeFile(path(name), out), 0) << name;
+        EXPECT_TRUE(faulty.failed()) << name;
+        EXPECT_EQ(out, readRaw(name)) << name;
+    }
 }
 
 TEST_F(PlatformTest, ReplaceKeepsPermissionsAndNewFilesFollowUmask) {

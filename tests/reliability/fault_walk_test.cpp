@@ -75,6 +75,9 @@ public:
     IoError status(const std::string& path, FileStatus& st, bool follow) override {
         return inner_.status(path, st, follow);
     }
+    IoError handleStatus(FileHandle h, FileStatus& st) override {
+        return inner_.handleStatus(h, st);
+    }
     IoError readLink(const std::string& path, std::string& target) override {
         return inner_.readLink(path, target);
     }
