@@ -248,15 +248,15 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
     if (s_.abort.aborted()) return false;
     // The conditional-compilation note explains parse failures, not a failed copy.
     s_.abort.setConditionalCompilationSeen(false);
-    if (!ScratchHoldsSameProgram(document, scratchName)) return false;
-    return ReplaceSource(sourceName);
+    std::string scratch;
+    if (!ScratchHoldsSameProgram(document, scratchName, scratch)) return false;
+    return ReplaceSource(sourceName, scratch);
 }
 
 // The safety net: the scratch text is scanned again and must hold the source's tokens, or the
 // source is not replaced and the run stops with an abort report naming both lines.
 bool BatchDriver::ScratchHoldsSameProgram(const SourceDocument& document,
-                                          const std::string& scratchName) {
-    std::string scratch;
+                                          const std::string& scratchName, std::string& scratch) {
     if (s_.abort.CheckIO("Read " + scratchName, s_.files.readWholeFile(scratchName, scratch)))
         return false;
     const TokenComparison check =
@@ -300,7 +300,7 @@ std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceNa
     return reasons;
 }
 
-bool BatchDriver::ReplaceSource(const std::string& sourceName) {
+bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view newText) {
     const std::string backupName =
         BackupName(sourceName, s_.settings.working().backupExtensionChar);
     // Any file of that name is an old backup, also one this user cannot read.
@@ -314,7 +314,8 @@ bool BatchDriver::ReplaceSource(const std::string& sourceName) {
         LogLine(line);
         ProgressLine(line);
     }
-    return CopyTextFile(s_.files, s_.abort, s_.workFiles.ScratchFileName(), sourceName);
+    // The text the token check read is the text the source gets: no second read of the scratch.
+    return WriteTextFile(s_.files, s_.abort, newText, sourceName);
 }
 
 void BatchDriver::ShowErrorFrame() {

@@ -86,8 +86,11 @@ private:
     std::vector<std::string> RefusalReasons(const std::string& sourceName, const LoadReport& load);
     // Log and screen lines for a file left unchanged; the run will end with status 1.
     void Refuse(const std::vector<std::string>& reasons);
-    bool ScratchHoldsSameProgram(const SourceDocument& document, const std::string& scratchName);
-    bool ReplaceSource(const std::string& sourceName);
+    // Reads the scratch file into `scratch` and compares its tokens with the document's.
+    bool ScratchHoldsSameProgram(const SourceDocument& document, const std::string& scratchName,
+                                 std::string& scratch);
+    // Keeps the backup (unless an old one stays) and gives the source `newText`.
+    bool ReplaceSource(const std::string& sourceName, std::string_view newText);
     void ShowErrorFrame();
     void ScreenLine(std::string_view line);    // always
     void ProgressLine(std::string_view line);  // only when progress is shown

@@ -177,6 +177,11 @@ bool CopyTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source
         abort.SetAbort(AbortCode::FileErr, IoFailureText("Read " + source, error));
         return false;
     }
+    return WriteTextFile(fs, abort, bytes, target);
+}
+
+bool WriteTextFile(FileSystem& fs, AbortChannel& abort, std::string_view bytes,
+                   const std::string& target) {
     if (IoError error = fs.replaceFileAtomically(target, bytes); error != 0) {
         abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + target, error));
         return false;

@@ -100,6 +100,9 @@ bool FileExists(FileSystem& fs, const std::string& name);
 // Returns true on success.
 bool CopyTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source,
                   const std::string& target);
+// The same with `bytes` for the source's text (only "Write <target>" can fail).
+bool WriteTextFile(FileSystem& fs, AbortChannel& abort, std::string_view bytes,
+                   const std::string& target);
 
 // The abort message of a failed file operation: operation + " -- IOResult = " + n + " (" +
 // the system's text + ")".
