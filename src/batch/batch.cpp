@@ -309,7 +309,7 @@ bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view 
         LogLine(line);
         ProgressLine(line);
     } else {
-        if (!CopyTextFile(s_.files, s_.abort, sourceName, backupName)) return false;
+        if (!BackUpTextFile(s_.files, s_.abort, sourceName, backupName)) return false;
         const std::string line = sourceName + " saved as " + backupName;
         LogLine(line);
         ProgressLine(line);

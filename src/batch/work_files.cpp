@@ -180,6 +180,16 @@ bool CopyTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source
     return WriteTextFile(fs, abort, bytes, target);
 }
 
+bool BackUpTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source,
+                    const std::string& backup) {
+    bool linked = false;
+    if (IoError error = fs.backUpByLink(source, backup, linked); error != 0) {
+        abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + backup, error));
+        return false;
+    }
+    return linked || CopyTextFile(fs, abort, source, backup);
+}
+
 bool WriteTextFile(FileSystem& fs, AbortChannel& abort, std::string_view bytes,
                    const std::string& target) {
     if (IoError error = fs.replaceFileAtomically(target, bytes); error != 0) {

@@ -100,7 +100,13 @@ bool FileExists(FileSystem& fs, const std::string& name);
 // Returns true on success.
 bool CopyTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source,
                   const std::string& target);
-// The same with `bytes` for the source's text (only "Write <target>" can fail).
+// Make Backup: `backup` holds the bytes of `source` afterwards, which the caller then replaces
+// with WriteTextFile. A source with a single name is not copied: the backup becomes a second
+// name of its file, and the original lives on as the backup alone once the source is replaced.
+// Otherwise CopyTextFile, with its failures; a failed link's rename fails with "Write <backup>".
+bool BackUpTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source,
+                    const std::string& backup);
+// The same as CopyTextFile with `bytes` for the source's text (only "Write <target>" can fail).
 bool WriteTextFile(FileSystem& fs, AbortChannel& abort, std::string_view bytes,
                    const std::string& target);
 

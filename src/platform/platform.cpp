@@ -185,6 +185,34 @@ IoError FileSystem::copyFile(const std::string& from, const std::string& to) {
     return replaceFileFromFile(to, from);
 }
 
+IoError FileSystem::backUpByLink(const std::string& from, const std::string& to,
+                                 bool& linked) {
+    linked = false;
+    std::string source;
+    FileStatus original;
+    if (ResolveLinks(from, source, original) != 0) return 0;  // the copy reports it
+    if (original.type != FileType::Regular || original.links != 1) return 0;
+    std::string target;
+    FileStatus old;
+    if (IoError e = ResolveLinks(to, target, old)) return e;
+    if (old.type == FileType::Directory) return EISDIR;
+    if (SameFile(original, old)) return 0;
+    std::string temporary;
+    IoError error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        temporary = TemporaryNameBeside(target);
+        error = link(source, temporary);
+    }
+    if (error != 0) return 0;  // no hard link here (EXDEV, EPERM, ENOSYS...): the caller copies
+    error = rename(temporary, target);
+    if (error != 0) {
+        remove(temporary);
+        return error;
+    }
+    linked = true;
+    return 0;
+}
+
 bool FileSystem::exists(const std::string& path) {
     FileStatus st;
     return status(path, st, true) == 0;
@@ -316,6 +344,10 @@ IoError RealFileSystem::close(FileHandle handle) {
 
 IoError RealFileSystem::rename(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+}
+
+IoError RealFileSystem::link(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
 }
 
 IoError RealFileSystem::remove(const std::string& path) {
@@ -557,6 +589,11 @@ IoError FaultyFileSystem::close(FileHandle handle) {
 IoError FaultyFileSystem::rename(const std::string& from, const std::string& to) {
     if (IoError e = step(FileOp::Rename)) return e;
     return inner_.rename(from, to);
+}
+
+IoError FaultyFileSystem::link(const std::string& from, const std::string& to) {
+    if (IoError e = step(FileOp::Other)) return e;
+    return inner_.link(from, to);
 }
 
 IoError FaultyFileSystem::remove(const std::string& path) {

@@ -87,6 +87,13 @@ public:
     virtual IoError setPermissions(FileHandle handle, unsigned permissions) = 0;
     virtual IoError close(FileHandle handle) = 0;
     virtual IoError rename(const std::string& from, const std::string& to) = 0;
+    // A second name `to` for the file `from` (a hard link; `from` itself when it is a symbolic
+    // link). A file system without hard links answers ENOSYS.
+    virtual IoError link(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+        return ENOSYS;
+    }
     virtual IoError remove(const std::string& path) = 0;
     // followLinks false reports a symbolic link itself (type Symlink).
     virtual IoError status(const std::string& path, FileStatus& status, bool followLinks) = 0;
@@ -125,6 +132,16 @@ public:
     IoError replaceFileFromFile(const std::string& path, const std::string& source);
     // Byte-exact copy: read whole, then replace atomically.
     IoError copyFile(const std::string& from, const std::string& to);
+    // Makes `to` a backup of `from` without copying, for a caller that is about to replace
+    // `from` with replaceFileAtomically: when `from` is an ordinary file with a single name, `to`
+    // becomes a second name of that file (a hard link made beside `to`'s target under a
+    // temporary name, then renamed into place), and once `from` is replaced the original file
+    // goes on as `to` alone. `linked` tells whether that was done; false with 0 means that a link
+    // cannot stand for a copy here (a file with more names would go on sharing it with them; `to`
+    // already a name of it; another file system; no hard links; `from` not to be examined), and
+    // the caller copies. `to` keeps its symbolic link as replaceFileAtomically does; on a failure
+    // `to` is as it was.
+    IoError backUpByLink(const std::string& from, const std::string& to, bool& linked);
 
     bool exists(const std::string& path);
     bool isDirectory(const std::string& path);
@@ -175,6 +192,7 @@ public:
     IoError setPermissions(FileHandle handle, unsigned permissions) override;
     IoError close(FileHandle handle) override;
     IoError rename(const std::string& from, const std::string& to) override;
+    IoError link(const std::string& from, const std::string& to) override;
     IoError remove(const std::string& path) override;
     IoError status(const std::string& path, FileStatus& status, bool followLinks) override;
     IoError handleStatus(FileHandle handle, FileStatus& status) override;
@@ -228,6 +246,7 @@ public:
     IoError setPermissions(FileHandle handle, unsigned permissions) override;
     IoError close(FileHandle handle) override;
     IoError rename(const std::string& from, const std::string& to) override;
+    IoError link(const std::string& from, const std::string& to) override;
     IoError remove(const std::string& path) override;
     IoError status(const std::string& path, FileStatus& status, bool followLinks) override;
     IoError handleStatus(FileHandle handle, FileStatus& status) override;

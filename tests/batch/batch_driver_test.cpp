@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <sstream>
 
 #include "app/program.h"
@@ -92,6 +93,32 @@ TEST_F(BatchDriverTest, FailedCopyAfterConditionalCompilationHasNoNote) {
     const std::string log = ReadFile(root_ / "home/Pellux.LOG");
     EXPECT_NE(log.find("File_Err -- Write " + root_ / "d/a.~as"), std::string::npos) << log;
     EXPECT_EQ(log.find("conditional compilation"), std::string::npos) << log;
+}
+
+// Where no hard link can be made, the backup is a copy, byte for byte.
+class NoHardLinks : public RealFileSystem {
+public:
+    explicit NoHardLinks(IoError error) : error_(error) {}
+    IoError link(const std::string&, const std::string&) override { return error_; }
+
+private:
+    IoError error_;
+};
+
+TEST_F(BatchDriverTest, BackupIsACopyWhereNoHardLinkCanBeMade) {
+    const std::string original = "program a;\nbegin writeln( 'a' )\nend.\n";
+    for (IoError error : {EXDEV, EPERM, EMLINK, ENOSYS}) {
+        SCOPED_TRACE(ErrorText(error));
+        WriteFile(root_ / "d/a.pas", original);
+        ::unlink((root_ / "d/a.~as").c_str());
+        NoHardLinks files(error);
+        EXPECT_EQ(RunBatch(files, {root_ / "d/a.pas", "/B", "/S"}), 0) << console_.str();
+        EXPECT_EQ(ReadFile(root_ / "d/a.~as"), original);
+        EXPECT_NE(ReadFile(root_ / "d/a.pas"), original);
+        for (const auto& entry : std::filesystem::directory_iterator(root_ / "d")) {
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        }
+    }
 }
 
 TEST_F(BatchDriverTest, UnreadableSourceAborts) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -313,6 +314,57 @@ TEST_F(BatchRun, SymbolicLinkSourceKeepsTheLink) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(ReadFile(root_ / "real/x.pas"), FormattedInProcess(kPlain, "x.pas"));
     EXPECT_EQ(ReadFile(root_ / "d/link.~as"), kPlain);
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+}
+
+// A source with one name keeps its original file as the backup (nothing copied); one that has
+// another name gets a backup of its own, since a shared file would change with the other name;
+// an old backup kept without /R is not touched at all.
+TEST_F(BatchRun, BackupIsTheOriginalFileOrACopyOfItsOwn) {
+    const std::string formatted = FormattedInProcess(kPlain, "a.pas");
+    ASSERT_NE(formatted, kPlain);
+    WriteFile(root_ / "d/one.pas", kPlain);
+    WriteFile(root_ / "d/two.pas", kPlain);
+    ASSERT_EQ(::link((root_ / "d/two.pas").c_str(), (root_ / "d/other.pas").c_str()), 0);
+    WriteFile(root_ / "d/kept.pas", kPlain);
+    WriteFile(root_ / "d/kept.~as", kOldBackup);
+    const ino_t one = InodeOf(root_ / "d/one.pas");
+    const ino_t keptBackup = InodeOf(root_ / "d/kept.~as");
+
+    RunResult result = RunPellux({"d/one.pas", "d/two.pas", "d/kept.pas", "/B", "/S"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    for (const char* name : {"one.pas", "two.pas", "kept.pas"}) {
+        EXPECT_EQ(ReadFile(root_ / ("d/" + std::string(name))), formatted) << name;
+    }
+    EXPECT_EQ(ReadFile(root_ / "d/one.~as"), kPlain);
+    EXPECT_EQ(InodeOf(root_ / "d/one.~as"), one);
+    EXPECT_EQ(ReadFile(root_ / "d/two.~as"), kPlain);
+    EXPECT_EQ(ReadFile(root_ / "d/other.pas"), kPlain);
+    EXPECT_NE(InodeOf(root_ / "d/two.~as"), InodeOf(root_ / "d/other.pas"));
+    EXPECT_EQ(ReadFile(root_ / "d/kept.~as"), kOldBackup);
+    EXPECT_EQ(InodeOf(root_ / "d/kept.~as"), keptBackup);
+    struct stat info {};
+    for (const char* name : {"one.~as", "two.~as", "other.pas"}) {
+        ASSERT_EQ(::stat((root_ / ("d/" + std::string(name))).c_str(), &info), 0);
+        EXPECT_EQ(info.st_nlink, 1u) << name << " shares its file";
+    }
+
+    // With /R the old backup gives way to the original file.
+    WriteFile(root_ / "d/kept.pas", kPlain);
+    const ino_t kept = InodeOf(root_ / "d/kept.pas");
+    result = RunPellux({"d/kept.pas", "/B", "/S", "/R"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(ReadFile(root_ / "d/kept.~as"), kPlain);
+    EXPECT_EQ(InodeOf(root_ / "d/kept.~as"), kept);
+    EXPECT_EQ(ReadFile(root_ / "d/kept.pas"), formatted);
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / "d")) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+    }
 }
 
 TEST_F(BatchRun, ReadOnlySourceDirectoryAbortsAndLeavesTheSource) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,79 @@ TEST_F(PlatformTest, AnyFailedStepOfReplaceLeavesOldFileIntact) {
     EXPECT_GE(steps, 5);  // resolve, status, open, write, chmod, sync, close, rename
     EXPECT_EQ(readRaw("keep.pas"), "replacement\n");
     EXPECT_EQ(mode("keep.pas"), 0640u);
+}
+
+// A backup by link is the original file itself; where a link could not stand for a copy nothing
+// is made and the caller is told to copy.
+TEST_F(PlatformTest, BackupByLinkOnlyWhereTheLinkIsTheOriginalAlone) {
+    auto inode = [&](const std::string& name) {
+        struct stat st;
+        EXPECT_EQ(::stat(path(name).c_str(), &st), 0) << name;
+        return st.st_ino;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> setUp;  // shell commands run in the directory
+        std::string to;                  // the backup name
+        IoError error;
+        bool linked;
+        std::string holder;  // the name that holds the backup afterwards
+    };
+    const std::vector<Case> cases = {
+        {"one name", {}, "s.~as", 0, true, "s.~as"},
+        {"an old backup", {"echo old > s.~as"}, "s.~as", 0, true, "s.~as"},
+        {"a second name", {"ln s.pas other"}, "s.~as", 0, false, ""},
+        {"the backup a link elsewhere", {"mkdir real", "ln -s real/b b"}, "b", 0, true, "real/b"},
+        {"the backup a link to the source", {"ln -s s.pas b"}, "b", 0, false, ""},
+        {"the backup a directory", {"mkdir b"}, "b", EISDIR, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'/*").c_str()), 0);
+        writeRaw("s.pas", "original\r\n");
+        for (const std::string& command : c.setUp) {
+            ASSERT_EQ(std::system(("cd '" + dir_ + "' && " + command).c_str()), 0) << command;
+        }
+        const std::vector<std::string> before = listing();
+        const ino_t original = inode("s.pas");
+        bool linked = !c.linked;
+        EXPECT_EQ(fs_.backUpByLink(path("s.pas"), path(c.to), linked), c.error);
+        EXPECT_EQ(linked, c.linked);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        }
+        if (!c.linked) {
+            EXPECT_EQ(listing(), before) << "a name came or went";
+            continue;
+        }
+        EXPECT_EQ(inode(c.holder), original);
+        writeRaw("s.pas", "new\n");
+        EXPECT_EQ(readRaw(c.holder), "original\r\n");
+        EXPECT_EQ(readRaw("s.pas"), "new\n");
+        struct stat st;
+        ASSERT_EQ(::lstat(path(c.to).c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.to != c.holder) << "a link as the backup name stays";
+    }
+
+    // Whichever step fails, the old backup stays or the new one is complete, and no temporary
+    // is left.
+    FaultyFileSystem faulty(fs_);
+    for (int n = 1; n < 50; ++n) {
+        SCOPED_TRACE("failing operation " + std::to_string(n));
+        writeRaw("w.pas", "source\n");  // new files: the last round's link is undone
+        writeRaw("w.~as", "old\n");
+        const std::vector<std::string> before = listing();
+        faulty.failNth(FileOp::Any, n, EIO);
+        bool linked = false;
+        const IoError e = faulty.backUpByLink(path("w.pas"), path("w.~as"), linked);
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(readRaw("w.pas"), "source\n");
+        EXPECT_EQ(readRaw("w.~as"), linked ? "source\n" : "old\n") << e;
+        if (!faulty.failed()) {
+            EXPECT_TRUE(linked);
+            break;
+        }
+    }
 }
 
 TEST_F(PlatformTest, FaultyFileSystemFailsOnlyTheChosenKindAndCounts) {

@@ -71,6 +71,9 @@ public:
         Note(FileOp::Rename, "rename " + from + " to " + to);
         return inner_.rename(from, to);
     }
+    IoError link(const std::string& from, const std::string& to) override {
+        return inner_.link(from, to);
+    }
     IoError remove(const std::string& path) override { return inner_.remove(path); }
     IoError status(const std::string& path, FileStatus& st, bool follow) override {
         return inner_.status(path, st, follow);
