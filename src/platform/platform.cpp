@@ -460,7 +460,8 @@ RealFileSystem::~RealFileSystem() {
 }
 
 // The file stays open: reading it again from offset 0 gives the kernel's figures of that moment,
-// one system call instead of four.
+// one system call instead of four. These files are made in one piece for each read from the
+// start, so a read that does not fill the buffer has brought the rest of the file.
 bool RealFileSystem::ReadProcFile(ProcFile& file, const char* path) {
     file.text.clear();
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -472,6 +473,7 @@ bool RealFileSystem::ReadProcFile(ProcFile& file, const char* path) {
         while ((n = ::pread(file.fd, buffer, sizeof buffer, offset)) > 0) {
             file.text.append(buffer, static_cast<std::size_t>(n));
             offset += n;
+            if (static_cast<std::size_t>(n) < sizeof buffer) return true;
         }
         if (n == 0) return true;
         if (errno == EINTR) continue;
