@@ -12,6 +12,7 @@
 #include "engine/parser.h"
 #include "platform/platform.h"
 #include "scanner/scanner.h"
+#include "scanner/token_kinds.h"
 
 namespace pellux {
 
@@ -46,6 +47,14 @@ struct Engine::State final : LayoutContext {
         EmitItem item;
         item.kind = token.kind;
         item.text = &token.text;
+        if (token.kind == kCaret) {
+            const Token& next = scanner.lookahead();
+            item.nextIsOneLetter = next.kind == kIdentifier && next.text.size() == 1;
+            if (item.nextIsOneLetter) {
+                item.nextGlued = next.line == token.line && next.column - 1 == token.column;
+                item.kindAfterNext = scanner.KindFollowing(next);
+            }
+        }
         if (token.comment) {
             item.commentLines = token.comment->lines;
             item.aloneBefore = token.comment->aloneBefore;

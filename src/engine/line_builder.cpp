@@ -6,6 +6,7 @@
 
 #include "capitalize/capitalize.h"
 #include "options/settings.h"
+#include "scanner/scanner.h"
 #include "scanner/token_kinds.h"
 
 namespace pellux {
@@ -243,6 +244,15 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         FlushLine(indentLevel);
         if (!Writing()) return;
     }
+    if (controlCharacterEnd_) {
+        controlCharacterEnd_ = false;
+    glueAfterNextName_ = false;
+        if (length_ > 0 && size > 0 && buffer_[length_ - 1] != ' ' &&
+            !Scanner::EndsControlCharacter(text.front())) {
+            AppendBlank();
+            if (!Writing()) return;
+        }
+    }
     if (length_ > 0 && size > 0 && kGlueLeft[U8(buffer_[length_ - 1])] &&
         (WouldGlue(buffer_[length_ - 1], text.front()) ||
          WouldMakeReal(buffer_[length_ - 1], text))) {
@@ -476,6 +486,7 @@ void LineBuilder::ClearLine() {
     firstTarget_ = kNoTarget;
     length_ = 0;
     buffer_[0] = '\0';
+    controlCharacterEnd_ = false;
 }
 
 void LineBuilder::NewLine() {
@@ -500,14 +511,30 @@ void LineBuilder::BlankLine() {
 // A pointer symbol outside a type that follows no name, ")", "]" or "^" stands where a control
 // character could ("x := ^M"). When the next token begins with a character that makes "^X" one
 // ("^M", "^]", "^^"), a blank keeps them apart: what the line puts after them must not turn
-// them into that character ("^M;", "^] ", "^^/").
-bool LineBuilder::CaretCouldReadAsCharacter(int nextKind) const {
+// them into that character ("^M;", "^] ", "^^/"). A word of two or more letters never needs it
+// ("^Mx"). A one-letter name glued to the caret in the source, with a symbol right after it,
+// stays glued to both instead ("[^A..^Z]", "[^M,^J]"): then nothing can come between.
+bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) {
     if (context_.InType()) return false;
     if (previousKind_ == kIdentifier || previousKind_ == kRParen || previousKind_ == kRBracket ||
         previousKind_ == kCaret)
         return false;
-    return (kWordKinds.contains(nextKind) && nextKind != kNumLit) || nextKind == kLBracket ||
-           nextKind == kRBracket || nextKind == kCaret || nextKind == kAt;
+    if (nextKind == kLBracket || nextKind == kRBracket || nextKind == kCaret || nextKind == kAt)
+        return true;
+    if (!kWordKinds.contains(nextKind) || nextKind == kNumLit) return false;
+    if (!item.nextIsOneLetter) return false;
+    switch (item.kindAfterNext) {
+        case kNoToken:   // a blank, a tab or the line's end follows the name in the source
+        case kUnknown:
+        case kPComment:  // a comment may get a blank before it
+        case kBComment:
+            return true;
+        default:
+            break;
+    }
+    if (!item.nextGlued) return true;
+    glueAfterNextName_ = true;
+    return false;
 }
 
 void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) {
@@ -523,7 +550,10 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
             }
             break;
         case EmitAction::text:
-            if (item.text != nullptr) AppendWhileWriting(*item.text, kStrLit);
+            if (item.text != nullptr) {
+                AppendWhileWriting(*item.text, kStrLit);
+                controlCharacterEnd_ = Scanner::EndsWithControlCharacter(*item.text);
+            }
             break;
         case EmitAction::comment:
             WriteComment(item.commentLines, item.aloneBefore, item.aloneAfter);
@@ -546,9 +576,13 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
 
     const std::uint8_t mine = KindClasses(k);
     const std::uint8_t next = KindClasses(nextKind);
-    const bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
+    bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
                              ((mine & kWordLike) && (next & kWordLike)) ||
-                             (k == kCaret && CaretCouldReadAsCharacter(nextKind));
+                             (k == kCaret && CaretCouldReadAsCharacter(item, nextKind));
+    if (glueAfterNextName_ && k != kCaret) {
+        glueAfterNextName_ = false;
+        blankWanted = false;
+    }
     if (k != kPComment && k != kBComment) previousKind_ = k;
     if (parenDepth > 0) {
         if (blankWanted) AppendBlank();

@@ -94,6 +94,11 @@ struct EmitItem {
     std::span<const std::string> commentLines;  // kinds 11, 12
     bool aloneBefore = false;
     bool aloneAfter = false;
+    // For a pointer caret: the next token is a one-letter identifier, and the kind of the token
+    // right after that one in the source (kNoToken: a blank or the line's end comes first).
+    bool nextIsOneLetter = false;
+    bool nextGlued = false;  // no blank or line end between the caret and that name
+    int kindAfterNext = 0;
 };
 
 class LineBuilder {
@@ -210,7 +215,13 @@ private:
     std::uint32_t epoch_ = 1;
     int length_ = 0;
     int previousKind_ = 0;  // the last token emitted that was no comment
-    bool CaretCouldReadAsCharacter(int nextKind) const;
+    // The buffer ends with a string literal whose last piece is a control character "^X": the
+    // next text must not start with a character that would make the caret a pointer symbol.
+    bool controlCharacterEnd_ = false;
+    // A pointer caret glued to a one-letter name: no blank after that name either, so that the
+    // caret stays a pointer symbol without a blank the source did not have ("[^A..^Z]").
+    bool glueAfterNextName_ = false;
+    bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
     DerivedSets classSets_;  // the sets kindClasses_ was built from

@@ -155,6 +155,79 @@ bool Scanner::IsBreakLine(std::string_view text, char filler) {
     return true;
 }
 
+bool Scanner::EndsControlCharacter(char c) {
+    return c != '\0' && std::strchr(" #')+;^", c) != nullptr;
+}
+
+bool Scanner::EndsWithControlCharacter(std::string_view literal) {
+    // Walk the literal's pieces as ScanStringLiteral took them: quoted strings, "#" numbers and
+    // caret pairs; only a caret pair can be the last piece that ends with a letter-like character.
+    std::size_t i = 0;
+    bool pairLast = false;
+    while (i < literal.size()) {
+        const char c = literal[i];
+        pairLast = false;
+        if (c == '\'') {
+            ++i;
+            while (i < literal.size()) {
+                if (literal[i] == '\'') {
+                    if (i + 1 < literal.size() && literal[i + 1] == '\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+        } else if (c == '^' && i + 1 < literal.size()) {
+            i += 2;
+            pairLast = true;
+        } else {
+            ++i;  // "#", digits, "$" and hex digits
+        }
+    }
+    return pairLast;
+}
+
+TokenKind Scanner::KindFollowing(const Token& token) const {
+    if (token.line < 0 || token.line >= lineCount() || token.column < 1) return kNoToken;
+    const std::string_view line = (*lines_)[static_cast<std::size_t>(token.line)];
+    const std::size_t at = static_cast<std::size_t>(token.column - 1);
+    if (at >= line.size()) return kNoToken;
+    const char c = line[at];
+    const char next = at + 1 < line.size() ? line[at + 1] : '\0';
+    if (c == ' ') return kNoToken;
+    switch (kChars.cls[U(c)]) {
+        case ccLetter: {
+            std::size_t end = at;
+            while (end < line.size() && kChars.identChar[U(line[end])]) ++end;
+            const TokenKind word = LookupWord(line.substr(at, end - at));
+            return word != kUnknown ? word : kIdentifier;
+        }
+        case ccDigit:
+        case ccDollar: return kNumLit;
+        case ccQuote: return kStrLit;
+        case ccBrace: return kBComment;
+        case ccParen:
+            if (next == '*') return kPComment;
+            if (next == '.') return kLParenDot;
+            break;
+        case ccSlash:
+            if (next == '/') return kBComment;
+            break;
+        case ccTwoFirst: {
+            const TokenKind two = TwoCharSymbol(c, next);
+            if (two != kUnknown) return two;
+            break;
+        }
+        case ccCaret:
+        case ccTab: return kNoToken;  // a caret's kind depends on what precedes it
+        default: break;
+    }
+    return kChars.symbol[U(c)];
+}
+
 std::string_view Scanner::SpellingOf(const Token& token, std::size_t length) const {
     if (token.line < 0 || token.line >= lineCount() || token.column < 1) return {};
     const std::string_view line = (*lines_)[static_cast<std::size_t>(token.line)];
@@ -316,10 +389,12 @@ inline void Scanner::SkipBlanks() {
             break;
         case ccCaret: {
             if (*typeDepth_ > 0 || PostfixPosition()) break;
-            const bool control = column_ + 2 <= length &&
-                                 ((next >= '@' && next <= '_') || (next >= 'a' && next <= 'z')) &&
-                                 lineText_[column_ + 1] != '\0' &&
-                                 std::strchr(" #')+;^", lineText_[column_ + 1]) != nullptr;
+            // "^M" that ends the line is a control character too: Pascal reads it so, and a
+            // layout that puts a ";" after it must not change what it is.
+            const bool control =
+                column_ < length &&
+                ((next >= '@' && next <= '_') || (next >= 'a' && next <= 'z')) &&
+                (column_ + 1 == length || EndsControlCharacter(lineText_[column_ + 1]));
             if (!control) break;
             ScanStringLiteral(text);
             return kStrLit;

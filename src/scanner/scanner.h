@@ -138,6 +138,12 @@ public:
     void LoadLine(int& index);
     void NextLine();
     static bool IsBreakLine(std::string_view text, char filler);
+    // A control character "^X" is read as one only before a blank, "#", "'", ")", "+", ";", "^"
+    // or the end of its line: before anything else the caret is the pointer symbol.
+    static bool EndsControlCharacter(char c);
+    // The string literal (as scanned) ends with a control character "^X": what follows it on a
+    // line must then be a character that EndsControlCharacter accepts, or a blank.
+    static bool EndsWithControlCharacter(std::string_view literal);
     // The line after the region that an `Exclude Start Comment` ending on line `commentLine`
     // opens: the line after the first `Exclude End Comment` line, or the line count.
     int ExcludeRegionEnd(int commentLine);
@@ -150,6 +156,10 @@ public:
     // The `length` characters of the source that end just before `token`'s column: the spelling
     // of a word token, which keeps no text of its own ("" when out of range).
     std::string_view SpellingOf(const Token& token, std::size_t length) const;
+    // The kind of the token that starts right where `token` ends, on its line: kNoToken when a
+    // blank, a tab, the line's end or a caret (whose kind depends on what precedes it) is there.
+    // Comments give their kind. The scanner's position does not move.
+    TokenKind KindFollowing(const Token& token) const;
     const ScannerOptions& options() const { return options_; }
     RunMode mode() const { return mode_; }
 

@@ -195,7 +195,9 @@ public:
     void EndModal(Command command) override;
     Command ExecView(TView* p);
 
-    // The data of every control, in insertion order.
+    // The data of every control, in insertion order. The one-value forms stay visible too.
+    using TView::GetData;
+    using TView::SetData;
     void GetData(TDataRecord& record) const;
     void SetData(const TDataRecord& record);
 

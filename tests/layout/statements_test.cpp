@@ -24,6 +24,32 @@ std::string Program(std::initializer_list<std::string_view> body) {
     return text + "end.\n";
 }
 
+// Control characters against the pointer symbol: the layout keeps what each caret is, and keeps
+// a control character written without blanks as Pascal reads it.
+TEST(StatementLayout, CaretsKeepTheirMeaning) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"s := [^M, ^J];", "  s := [^M, ^J];"},       // one-letter names before ","
+        {"s := [^A..^Z];", "  s := [^A.. ^Z];"},      // ".." stays glued to the name
+        {"b := ^M=c;", "  b := ^M= c;"},              // so does "="
+        {"y := ^ M;", "  y := ^ M;"},                 // the source's blank stays
+        {"z := ^M;", "  z := ^M;"},                   // a control character
+        {"v := ^M\n;", "  v := ^M;"},                 // also at the end of its line
+        {"t := ^Mx;", "  t := ^Mx;"},                 // a longer name never needs a blank
+        {"c := 'a'^M {note}", "  c := 'a'^M {note}"},  // a literal's caret pair before a comment
+    };
+    for (const Case& c : cases) {
+        const auto r = FormatText(Program({c.input}), Defaults());
+        EXPECT_EQ(r.code, AbortCode::No) << c.input << ": " << r.message;
+        EXPECT_EQ(r.output, Program({c.expected})) << c.input;
+        const auto again = FormatText(r.output, Defaults());
+        EXPECT_EQ(again.output, r.output) << "not stable: " << c.input;
+    }
+}
+
 TEST(StatementLayout, IfThenElseWithDefaults) {
     VERIFY_FORMAT(Program({"  if a", "    then", "      b", "    else", "      c;"}),
                   "program P;\nbegin\n  if a then b else c;\nend.\n", Defaults());

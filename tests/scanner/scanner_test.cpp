@@ -120,8 +120,9 @@ TEST(Scanner, StringLiterals) {
         {{"#$0D#10 x"}, "str:#$0D#10@0.8 id:x@0.10"},
         {{"ch := ^M;"}, "id:ch@0.3 :=@0.6 str:^M@0.9 ;@0.10"},
         {{"ch := ^M^J'x';"}, "id:ch@0.3 :=@0.6 str:^M^J'x'@0.14 ;@0.15"},
-        // ^M ending the line is the pointer symbol and an identifier
-        {{"x := ^M"}, "id:x@0.2 :=@0.5 ^@0.7 id:M@0.8"},
+        // ^M ending the line is a control character too; before another character it is not
+        {{"x := ^M"}, "id:x@0.2 :=@0.5 str:^M@0.8"},
+        {{"x := ^M="}, "id:x@0.2 :=@0.5 ^@0.7 id:M@0.8 =@0.9"},
         // after a name, ")", "]" or "^" the caret is the pointer symbol, whatever follows
         {{"p^r x"}, "id:p@0.2 ^@0.3 id:r@0.4 id:x@0.6"},
         {{"f(x)^m;"}, "id:f@0.2 (@0.3 id:x@0.4 )@0.5 ^@0.6 id:m@0.7 ;@0.8"},
