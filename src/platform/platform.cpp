@@ -130,6 +130,17 @@ IoError FileSystem::ResolveLinks(const std::string& path, std::string& resolved,
     return ELOOP;
 }
 
+unsigned FileSystem::ProcessUmask() {
+    // umask can only be read by setting it; the program is single-threaded and never changes it,
+    // so it is read once.
+    if (umask_ < 0) {
+        const mode_t old = ::umask(022);
+        ::umask(old);
+        umask_ = static_cast<int>(old);
+    }
+    return static_cast<unsigned>(umask_);
+}
+
 std::string FileSystem::TemporaryNameBeside(const std::string& target) {
     if (processId_ == 0) processId_ = static_cast<long>(::getpid());
     return JoinPath(DirectoryOf(target), "." + NameOf(target) + "." +
@@ -149,14 +160,22 @@ IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_v
     if (existed && old.type == FileType::Directory) return EISDIR;
 
     // The temporary is a dot file beside the target, so directory searches never see it and the
-    // rename stays within one file system. It starts private when it is to take an existing
-    // file's permissions; a new file gets 0666 less the umask from the system itself.
+    // rename stays within one file system. A new file gets 0666 less the umask from the system
+    // itself; an existing file's bits are given at creation when the umask leaves them all, and
+    // otherwise (setuid, setgid, sticky, or bits the umask takes away) the temporary starts
+    // private and takes them by a chmod.
+    unsigned createMode = 0666;
+    bool chmodAfter = false;
+    if (existed) {
+        chmodAfter = (old.permissions & ~0777u) != 0 || (old.permissions & ProcessUmask()) != 0;
+        createMode = chmodAfter ? 0600 : old.permissions;
+    }
     std::string temporary;
     FileHandle handle = NoHandle;
     IoError error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = TemporaryNameBeside(target);
-        error = open(temporary, OpenMode::CreateNew, handle, existed ? 0600 : 0666);
+        error = open(temporary, OpenMode::CreateNew, handle, createMode);
     }
     if (error != 0) return error;
 
@@ -165,7 +184,7 @@ IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_v
         std::size_t n = std::min(ChunkSize, bytes.size() - done);
         error = write(handle, bytes.data() + done, n);
     }
-    if (error == 0 && existed) error = setPermissions(handle, old.permissions);
+    if (error == 0 && chmodAfter) error = setPermissions(handle, old.permissions);
     if (error == 0) error = sync(handle);
     if (error == 0) at = ReplaceStage::Commit;
     IoError closeError = close(handle);

@@ -171,9 +171,11 @@ private:
     IoError ResolveLinks(const std::string& path, std::string& resolved, FileStatus& final);
     // "dir/.name.<pid>.<n>.tmp" beside `target`.
     std::string TemporaryNameBeside(const std::string& target);
+    unsigned ProcessUmask();  // asked once
 
     unsigned temporaryCounter_ = 0;
     long processId_ = 0;  // asked once
+    int umask_ = -1;
 };
 
 // The operating system itself.

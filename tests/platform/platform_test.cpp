@@ -91,6 +91,13 @@ TEST_F(PlatformTest, ReplaceKeepsPermissionsAndNewFilesFollowUmask) {
     EXPECT_EQ(mode("new"), 0751u);
     EXPECT_EQ(readRaw("new"), "two");
     EXPECT_EQ(listing(), std::vector<std::string>{"new"});  // no temporary left behind
+
+    // Bits the umask would take away, special bits, none at all: all of them stay.
+    for (unsigned bits : {0444u, 0600u, 0666u, 0777u, 0000u, 04755u, 02750u, 01644u}) {
+        ASSERT_EQ(::chmod(path("new").c_str(), bits), 0);
+        writeRaw("new", "bits");
+        EXPECT_EQ(mode("new"), bits) << std::oct << bits;
+    }
 }
 
 TEST_F(PlatformTest, ReplaceThroughSymlinkReplacesTargetAndKeepsLink) {
