@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "app/program.h"
 #include "batch/batch.h"
 #include "batch/command_line.h"
@@ -25,6 +28,19 @@ namespace {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The process's user and system CPU time so far, in seconds: on a busy machine they vary far
+// less than the wall clock.
+struct CpuTimes {
+    double user = 0;
+    double system = 0;
+};
+CpuTimes CpuNow() {
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return CpuTimes{seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 std::vector<fs::path> CorpusFiles(const fs::path& dir) {
@@ -100,6 +116,7 @@ int main(int argc, char** argv) {
         cleanBytes += fs::file_size(clean.back());
     }
     double batchSeconds = 0;
+    CpuTimes batchCpu;
     for (int r = 0; r < rounds; ++r) {
         const fs::path copy = work / ("copy" + std::to_string(r));
         fs::create_directories(copy);
@@ -110,15 +127,21 @@ int main(int argc, char** argv) {
             cl.fileSpecifications.push_back((copy / f.filename()).string());
         }
         const auto start = std::chrono::steady_clock::now();
+        const CpuTimes cpuStart = CpuNow();
         BatchDriver driver(program.batchServices());
         const int status = driver.Run(cl);
         batchSeconds += Seconds(start);
+        const CpuTimes cpuEnd = CpuNow();
+        batchCpu.user += cpuEnd.user - cpuStart.user;
+        batchCpu.system += cpuEnd.system - cpuStart.system;
         if (status != 0) std::cerr << "batch run ended with status " << status << "\n";
         fs::remove_all(copy);
     }
     const double cleanMb = static_cast<double>(cleanBytes) / 1e6;
     std::cout << "batch run: " << clean.size() << " files, " << (cleanMb * rounds / batchSeconds) << " MB/s (" << rounds
               << " rounds, " << batchSeconds / rounds << " s a round)\n";
+    std::cout << "batch run CPU: " << batchCpu.user / rounds << " s user, "
+              << batchCpu.system / rounds << " s system a round\n";
     fs::remove_all(work);
     return 0;
 }
