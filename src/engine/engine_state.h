@@ -49,11 +49,10 @@ struct Engine::State final : LayoutContext {
         item.text = &token.text;
         if (token.kind == kCaret) {
             const Token& next = scanner.lookahead();
+            // Meaningful for a next token of one character: a caret or a one-letter name.
+            item.nextGlued = next.line == token.line && next.column - 1 == token.column;
             item.nextIsOneLetter = next.kind == kIdentifier && next.text.size() == 1;
-            if (item.nextIsOneLetter) {
-                item.nextGlued = next.line == token.line && next.column - 1 == token.column;
-                item.kindAfterNext = scanner.KindFollowing(next);
-            }
+            if (item.nextIsOneLetter) item.kindAfterNext = scanner.KindFollowing(next);
         }
         if (token.comment) {
             item.commentLines = token.comment->lines;

@@ -515,6 +515,9 @@ void LineBuilder::BlankLine() {
 // ("^Mx"). A one-letter name glued to the caret in the source, with a symbol right after it,
 // stays glued to both instead ("[^A..^Z]", "[^M,^J]"): then nothing can come between.
 bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) {
+    // Two carets the source kept apart stay apart, in a type too: glued, they could read as a
+    // control character or continue a literal where the source's did not.
+    if (nextKind == kCaret && !item.nextGlued) return true;
     if (context_.InType()) return false;
     if (previousKind_ == kIdentifier || previousKind_ == kRParen || previousKind_ == kRBracket ||
         previousKind_ == kCaret)
@@ -522,6 +525,9 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) 
     if (nextKind == kLBracket || nextKind == kRBracket || nextKind == kCaret || nextKind == kAt)
         return true;
     if (!kWordKinds.contains(nextKind) || nextKind == kNumLit) return false;
+    // Right after a string literal the caret could continue the literal's run ("^^" "^" "vP"
+    // written "^^^vP" reads "^^^v" "P"): always apart then.
+    if (previousKind_ == kStrLit) return true;
     if (!item.nextIsOneLetter) return false;
     switch (item.kindAfterNext) {
         case kNoToken:   // a blank, a tab or the line's end follows the name in the source

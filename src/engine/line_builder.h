@@ -97,7 +97,7 @@ struct EmitItem {
     // For a pointer caret: the next token is a one-letter identifier, and the kind of the token
     // right after that one in the source (kNoToken: a blank or the line's end comes first).
     bool nextIsOneLetter = false;
-    bool nextGlued = false;  // no blank or line end between the caret and that name
+    bool nextGlued = false;  // no blank or line end between the caret and a one-character next
     int kindAfterNext = 0;
 };
 
