@@ -303,19 +303,25 @@ std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceNa
 bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view newText) {
     const std::string backupName =
         BackupName(sourceName, s_.settings.working().backupExtensionChar);
+    bool linked = false;
     // Any file of that name is an old backup, also one this user cannot read.
     if (!replaceBackups_ && s_.files.exists(backupName)) {
         const std::string line = backupName + " -- existing backup not replaced ";
         LogLine(line);
         ProgressLine(line);
     } else {
-        if (!BackUpTextFile(s_.files, s_.abort, sourceName, backupName)) return false;
+        if (!BackUpTextFile(s_.files, s_.abort, sourceName, backupName, &linked)) return false;
         const std::string line = sourceName + " saved as " + backupName;
         LogLine(line);
         ProgressLine(line);
     }
     // The text the token check read is the text the source gets: no second read of the scratch.
-    return WriteTextFile(s_.files, s_.abort, newText, sourceName);
+    if (WriteTextFile(s_.files, s_.abort, newText, sourceName)) return true;
+    // The source stayed as it was, and a backup that is a second name of its file would change
+    // with it when it is edited in place: the backup gets a file of its own (if even that fails,
+    // it is still the original's bytes).
+    if (linked) s_.files.copyFile(sourceName, backupName);
+    return false;
 }
 
 void BatchDriver::ShowErrorFrame() {

@@ -181,12 +181,14 @@ bool CopyTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source
 }
 
 bool BackUpTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source,
-                    const std::string& backup) {
+                    const std::string& backup, bool* linkedBackup) {
     bool linked = false;
+    if (linkedBackup != nullptr) *linkedBackup = false;
     if (IoError error = fs.backUpByLink(source, backup, linked); error != 0) {
         abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + backup, error));
         return false;
     }
+    if (linkedBackup != nullptr) *linkedBackup = linked;
     return linked || CopyTextFile(fs, abort, source, backup);
 }
 

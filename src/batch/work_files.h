@@ -104,8 +104,9 @@ bool CopyTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source
 // with WriteTextFile. A source with a single name is not copied: the backup becomes a second
 // name of its file, and the original lives on as the backup alone once the source is replaced.
 // Otherwise CopyTextFile, with its failures; a failed link's rename fails with "Write <backup>".
+// `linkedBackup`, when given, tells whether the backup is a second name of the source's file.
 bool BackUpTextFile(FileSystem& fs, AbortChannel& abort, const std::string& source,
-                    const std::string& backup);
+                    const std::string& backup, bool* linkedBackup = nullptr);
 // The same as CopyTextFile with `bytes` for the source's text (only "Write <target>" can fail).
 bool WriteTextFile(FileSystem& fs, AbortChannel& abort, std::string_view bytes,
                    const std::string& target);

@@ -1,6 +1,7 @@
 // The batch driver in-process, where a file-system step has to fail on purpose, and the exit
 // handler.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,11 @@ TEST_F(BatchDriverTest, FailedReplacementLeavesTheSourceAndStopsTheRun) {
     EXPECT_TRUE(files.failed());
     EXPECT_EQ(ReadFile(root_ / "d/a.pas"), kFirst);
     EXPECT_EQ(ReadFile(root_ / "d/a.~as"), kFirst);
+    // The backup is a file of its own, not a second name that an edit of the source would change.
+    struct stat source {}, backup {};
+    ASSERT_EQ(::stat((root_ / "d/a.pas").c_str(), &source), 0);
+    ASSERT_EQ(::stat((root_ / "d/a.~as").c_str(), &backup), 0);
+    EXPECT_NE(source.st_ino, backup.st_ino);
     EXPECT_EQ(ReadFile(root_ / "d/b.pas"), kSecond);
     EXPECT_FALSE(Exists(root_ / "d/b.~as"));  // the run stopped before the next file
     EXPECT_TRUE(ShowsErrorFrame()) << console_.str();
