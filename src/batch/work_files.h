@@ -6,8 +6,9 @@
 // Pellux.DOC are also looked for beside the program and in the installation's share/pellux/.
 //
 // Beside a source go its backup (".PAS" becomes ".~AS") and its interactive scratch file
-// (".WRK"). A reformatted source is never written in place: the backup is a byte-exact copy and
-// the new text replaces the source through a temporary file and a rename.
+// (".WRK"). A reformatted source is never written in place: the backup is a byte-exact copy (the
+// original file itself, through a hard link, where the source has no other name) and the new
+// text replaces the source through a temporary file and a rename.
 #pragma once
 
 #include <string>

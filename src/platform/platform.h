@@ -225,7 +225,7 @@ private:
 
 // Test double: forwards to another FileSystem, counts the primitive operations by kind, and makes
 // the n-th operation of a chosen kind (1-based, counted from the last arm) fail with a chosen
-// errno without calling through. A failed close still closes the inner handle, as close(2) does.
+// errno without calling through (handleStatus and readLink count as Status, link as Other). A failed close still closes the inner handle, as close(2) does.
 class FaultyFileSystem : public FileSystem {
 public:
     explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
