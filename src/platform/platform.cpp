@@ -482,8 +482,9 @@ RealFileSystem::~RealFileSystem() {
 // one system call instead of four. These files are made in one piece for each read from the
 // start, so a read that does not fill the buffer has brought the rest of the file.
 bool RealFileSystem::ReadProcFile(ProcFile& file, const char* path) {
-    file.text.clear();
+    // A read that fails is tried once more, on a descriptor opened afresh if it was not a signal.
     for (int attempt = 0; attempt < 2; ++attempt) {
+        file.text.clear();
         if (file.fd < 0) file.fd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (file.fd < 0) return false;
         char buffer[4096];
@@ -496,11 +497,10 @@ bool RealFileSystem::ReadProcFile(ProcFile& file, const char* path) {
         }
         if (n == 0) return true;
         if (errno == EINTR) continue;
-        // A descriptor that stopped working is opened afresh once.
         ::close(file.fd);
         file.fd = -1;
-        file.text.clear();
     }
+    file.text.clear();
     return false;
 }
 
