@@ -370,6 +370,13 @@ TEST(Platform, ProgramPathAndMemoryFigures) {
     EXPECT_GT(m.memAvail, 0u);
     EXPECT_GT(m.maxAvail, 0u);
     EXPECT_LE(m.maxAvail, m.memAvail);
+    // The kept /proc file is read again from its start each time.
+    for (int again = 0; again < 3; ++again) {
+        MemoryFigures later;
+        ASSERT_EQ(fs.memoryFigures(later), 0) << again;
+        EXPECT_GT(later.memAvail, 0u);
+        EXPECT_LE(later.maxAvail, later.memAvail);
+    }
 }
 
 TEST(Platform, PathParts) {
