@@ -293,11 +293,24 @@ std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceNa
     }
     if (BackupIsSource(sourceName, s_.settings.working().backupExtensionChar)) {
         reasons.push_back(NotChanged(sourceName, 0, "its backup name is its own name"));
+    } else if (BackupLeadsToSource(sourceName)) {
+        // A backup name that is a link to the source (or a second name of its file): once the
+        // source is replaced, no copy of the original would be left.
+        reasons.push_back(NotChanged(sourceName, 0, "its backup name leads to the file itself"));
     }
     if (!s_.files.isWritable(sourceName)) {
         reasons.push_back(NotChanged(sourceName, 0, "not writable"));
     }
     return reasons;
+}
+
+bool BatchDriver::BackupLeadsToSource(const std::string& sourceName) {
+    const std::string backupName =
+        BackupName(sourceName, s_.settings.working().backupExtensionChar);
+    FileStatus backup, source;
+    if (s_.files.status(backupName, backup, true) != 0) return false;
+    if (s_.files.status(sourceName, source, true) != 0) return false;
+    return SameFile(backup, source);
 }
 
 bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view newText) {

@@ -84,6 +84,7 @@ private:
     bool ProcessFile(const std::string& sourceName);
     // The reasons a file cannot be reformatted without losing text (empty: none).
     std::vector<std::string> RefusalReasons(const std::string& sourceName, const LoadReport& load);
+    bool BackupLeadsToSource(const std::string& sourceName);
     // Log and screen lines for a file left unchanged; the run will end with status 1.
     void Refuse(const std::vector<std::string>& reasons);
     // Reads the scratch file into `scratch` and compares its tokens with the document's.

@@ -316,6 +316,31 @@ TEST_F(BatchRun, SymbolicLinkSourceKeepsTheLink) {
     EXPECT_EQ(ReadFile(root_ / "d/link.~as"), kPlain);
 }
 
+// A backup name that leads to the source itself (a link someone made) would leave no copy of
+// the original once the source is replaced: such a file is refused, with and without /R.
+TEST_F(BatchRun, BackupNameLeadingToTheSourceIsRefused) {
+    for (const char* replace : {"", "/R"}) {
+        SCOPED_TRACE(replace);
+        TempDirectory root;
+        MakeDirectory(root / "d");
+        std::string pellux = InstallPellux(root.path());
+        WriteFile(root / "d/x.pas", kPlain);
+        ASSERT_EQ(::symlink("x.pas", (root / "d/x.~as").c_str()), 0);
+        std::vector<std::string> arguments = {"d/x.pas", "/B"};
+        if (*replace != '\0') arguments.push_back(replace);
+        RunResult result = RunExecutable(pellux, arguments, root.path());
+        EXPECT_EQ(result.status, 1) << result.out << result.err;
+        EXPECT_NE(result.out.find("d/x.pas -- its backup name leads to the file itself, file not "
+                                  "changed\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(ReadFile(root / "d/x.pas"), kPlain);
+        struct stat info {};
+        ASSERT_EQ(::lstat((root / "d/x.~as").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+}
+
 ino_t InodeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
