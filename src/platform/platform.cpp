@@ -143,9 +143,15 @@ unsigned FileSystem::ProcessUmask() {
 
 std::string FileSystem::TemporaryNameBeside(const std::string& target) {
     if (processId_ == 0) processId_ = static_cast<long>(::getpid());
-    return JoinPath(DirectoryOf(target), "." + NameOf(target) + "." +
-                                             std::to_string(processId_) + "." +
-                                             std::to_string(nextTemporaryNumber()) + ".tmp");
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on the chain of "+" here.
+    std::string name = ".";
+    name.append(NameOf(target));
+    name.push_back('.');
+    name.append(std::to_string(processId_));
+    name.push_back('.');
+    name.append(std::to_string(nextTemporaryNumber()));
+    name.append(".tmp");
+    return JoinPath(DirectoryOf(target), name);
 }
 
 IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes,

@@ -72,7 +72,7 @@ TEST_F(PlatformTest, ReadWholeFileIsByteExact) {
     EXPECT_EQ(readRaw("empty"), "");
     // Without the open file's size the file is read in chunks to its end, with the same result.
     FaultyFileSystem faulty(fs_);
-    for (const std::string& name : {"bin", "big", "empty"}) {
+    for (const char* name : {"bin", "big", "empty"}) {
         faulty.failNth(FileOp::Status, 1, EIO);
         ASSERT_EQ(faulty.readWholeFile(path(name), out), 0) << name;
         EXPECT_TRUE(faulty.failed()) << name;
