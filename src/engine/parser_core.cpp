@@ -89,6 +89,12 @@ void Parser::ParseItem() {
             ParseIfStatement();
             break;
         case kInline:
+            // An inline statement's "(" follows at once: its text is copied raw from there, and
+            // a comment before it (perhaps an exclude start) would be taken into that text.
+            if (LookaheadKind() != kLParen) {
+                Abort(AbortCode::UnexpectedToken, "inline -- ( expected");
+                break;
+            }
             ParseRawBlock(kInline);
             break;
         case kRepeat:

@@ -148,15 +148,20 @@ private:
     }
 
     // The text from just after the exclude start comment up to the line the scanner resumes at.
+    // The region ends with its exclude end comment line: break lines the scanner skipped after
+    // it are not part of it.
     std::string RegionText(int fromLine, int fromColumn, int toLine) const {
         std::string out;
         const int count = static_cast<int>(lines_.size());
+        const std::string endComment = Trim(scanner_.options().excludeEndComment);
         for (int i = std::max(fromLine, 0); i < toLine && i < count; ++i) {
             std::string_view line = lines_[static_cast<std::size_t>(i)];
+            const bool last = i > fromLine && EqualText(Trim(line), endComment);
             if (i == fromLine && fromColumn > 1)
                 line = line.substr(std::min(line.size(), static_cast<std::size_t>(fromColumn - 1)));
             AppendFolded(out, line);
             if (!out.empty() && out.back() != ' ') out.push_back(' ');
+            if (last) break;
         }
         while (!out.empty() && out.back() == ' ') out.pop_back();
         return out;

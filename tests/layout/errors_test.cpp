@@ -48,6 +48,8 @@ TEST(ParserErrors, AbortCodesAndMessages) {
          "End of file in asm block"},
         {"inline without )", "program P;\nbegin\n  inline($90/\n", AbortCode::EOFError,
          "End of file in inline clause"},
+        {"inline statement without (", "program P;\nbegin\n  inline{c}($90)\nend.\n",
+         AbortCode::UnexpectedToken, "inline -- ( expected"},
         {"uses without ;", "program P;\nuses A, B\n", AbortCode::EOFError,
          "End of file in uses clause"},
         {"open parameter list", "program P;\nprocedure Q(a: Integer;\n", AbortCode::EOFError,
