@@ -1,6 +1,8 @@
 // Reformats the whole visible corpus in one process and prints input MB per second: the engine
-// alone (documents already in memory, output to a scratch file), and a batch run as a whole
-// (load, protect test, engine, token check, backup and replace, over a copy of the corpus).
+// alone (documents already in memory, the output written to memory, and again to a scratch file
+// opened and closed every run), and a batch run as a whole (load, protect test, engine, token
+// check, backup and replace, over a copy of the corpus). Engine figures are of the best round:
+// on a shared machine the others measure the neighbours.
 //
 //   bench_corpus [CORPUS_DIR] [ROUNDS]
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "batch/batch.h"
 #include "batch/command_line.h"
 #include "document/document.h"
+#include "engine/line_builder.h"
 
 namespace fs = std::filesystem;
 using namespace pellux;
@@ -55,17 +58,28 @@ std::vector<fs::path> CorpusFiles(const fs::path& dir) {
 
 // The timed engine runs, in a function of their own so that a profiler can be limited to them
 // (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*EngineRounds*').
-[[gnu::noinline]] void EngineRounds(Program& program,
-                                    std::vector<std::unique_ptr<SourceDocument>>& docs,
-                                    const std::string& out, int rounds, std::vector<bool>& aborts) {
+[[gnu::noinline]] double EngineRounds(Program& program,
+                                      std::vector<std::unique_ptr<SourceDocument>>& docs,
+                                      const std::string& out, StringSink* memory, int rounds,
+                                      std::vector<bool>& aborts) {
+    double best = 0;
     for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < docs.size(); ++i) {
-            program.engine.StartRun(*docs[i], out, RunMode::Reformat);
+            if (memory != nullptr) {
+                memory->text.clear();  // keeps its buffer
+                program.engine.StartRun(*docs[i], *memory);
+            } else {
+                program.engine.StartRun(*docs[i], out, RunMode::Reformat);
+            }
             if (!program.abort.aborted()) program.engine.RunAll();
             program.engine.FinishRun();
             if (r == 0 && program.abort.aborted()) aborts[i] = true;
         }
+        const double seconds = Seconds(start);
+        if (best == 0 || seconds < best) best = seconds;
     }
+    return best;
 }
 
 }  // namespace
@@ -96,15 +110,17 @@ int main(int argc, char** argv) {
     }
     const std::string out = (work / "out.tmp").string();
     std::vector<bool> aborts(docs.size(), false);
-    const auto engineStart = std::chrono::steady_clock::now();
-    EngineRounds(program, docs, out, rounds, aborts);
-    const double engineSeconds = Seconds(engineStart);
+    StringSink memory;
+    const double memorySeconds = EngineRounds(program, docs, out, &memory, rounds, aborts);
+    const double fileSeconds = EngineRounds(program, docs, out, nullptr, rounds, aborts);
     const int aborted = static_cast<int>(std::count(aborts.begin(), aborts.end(), true));
     const double mb = static_cast<double>(bytes) / 1e6;
     std::cout << "corpus: " << docs.size() << " files, " << mb << " MB, " << aborted
               << " abort\n";
-    std::cout << "engine alone: " << (mb * rounds / engineSeconds) << " MB/s (" << rounds
-              << " rounds, " << engineSeconds << " s)\n";
+    std::cout << "engine alone, output in memory: " << (mb / memorySeconds) << " MB/s (best of "
+              << rounds << " rounds, " << memorySeconds << " s)\n";
+    std::cout << "engine alone, output to a scratch file: " << (mb / fileSeconds)
+              << " MB/s (best of " << rounds << " rounds, " << fileSeconds << " s)\n";
 
     // A batch run as a whole, over a fresh copy each round, in one process and one run. A file
     // that aborts ends a batch run, so the run takes the files that format cleanly.
