@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "app/messages.h"
@@ -87,41 +88,55 @@ IoError SourceDocument::LoadDocument(FileSystem& fs, const std::string& name, Lo
         lineOpen = false;
     };
 
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
+    // The bytes a line ends or stops at; everything else is copied a run at a time.
+    static constexpr auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (char c : {'\r', '\n', '\0', CtrlZ}) stops[static_cast<unsigned char>(c)] = true;
+        return stops;
+    }();
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        std::size_t j = i;
+        while (j < size && !kStops[static_cast<unsigned char>(bytes[j])]) ++j;
+        if (j > i) {
+            line.append(bytes, i, j - i);
+            lineOpen = true;
+        }
+        if (j == size) break;
+        const char c = bytes[j];
         if (c == CtrlZ) {
-            if (i + 1 < bytes.size()) {
+            if (j + 1 < size) {
                 seen.textAfterCtrlZ = true;
                 seen.ctrlZLine = static_cast<int>(lines.size()) + 1;
             }
             break;
         }
-        if (c == '\r' || c == '\n') {
-            LineEnd found = LineEnd::LF;
-            if (c == '\r') {
-                found = LineEnd::CR;
-                if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                    found = LineEnd::CRLF;
-                    ++i;
-                }
-            }
-            if (!styleKnown) {
-                style = found;
-                styleKnown = true;
-            }
-            finishLine();
-            if (lines.size() > static_cast<std::size_t>(MaxLineCount)) return EFBIG;
-            continue;
-        }
         if (c == '\0') {
-            c = ' ';
+            line.push_back(' ');
+            lineOpen = true;
             if (!seen.nulByte) {
                 seen.nulByte = true;
                 seen.firstNulLine = static_cast<int>(lines.size()) + 1;
             }
+            i = j + 1;
+            continue;
         }
-        line.push_back(c);
-        lineOpen = true;
+        LineEnd found = LineEnd::LF;
+        if (c == '\r') {
+            found = LineEnd::CR;
+            if (j + 1 < size && bytes[j + 1] == '\n') {
+                found = LineEnd::CRLF;
+                ++j;
+            }
+        }
+        if (!styleKnown) {
+            style = found;
+            styleKnown = true;
+        }
+        finishLine();
+        if (lines.size() > static_cast<std::size_t>(MaxLineCount)) return EFBIG;
+        i = j + 1;
     }
     if (lineOpen) finishLine();
     if (lines.size() > static_cast<std::size_t>(MaxLineCount)) return EFBIG;
