@@ -15,14 +15,22 @@ namespace {
 // Words compare without regard to case; numbers, strings and symbols exactly.
 bool IsWordKind(TokenKind kind) { return kind != kNumLit && kWordKinds.contains(kind); }
 
+constexpr bool IsFoldedSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Runs of white space become one blank; the text between them is appended a run at a time.
 void AppendFolded(std::string& out, std::string_view text) {
-    for (char c : text) {
-        const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        if (space) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (IsFoldedSpace(text[i])) {
             if (!out.empty() && out.back() != ' ') out.push_back(' ');
-        } else {
-            out.push_back(c);
+            ++i;
+            continue;
         }
+        std::size_t j = i + 1;
+        while (j < n && !IsFoldedSpace(text[j])) ++j;
+        out.append(text.data() + i, j - i);
+        i = j;
     }
 }
 
@@ -41,23 +49,29 @@ void FoldControlCharacters(std::string& literal) {
 
 // Lines of a comment that look like break lines do not count: the interface copy removes them
 // wherever they stand.
-std::string FoldedComment(const Comment& comment, char filler) {
-    std::string out;
+void FoldComment(const Comment& comment, char filler, std::string& out) {
+    out.clear();
     for (const std::string& line : comment.lines) {
         if (Scanner::IsBreakLine(line, filler)) continue;
         AppendFolded(out, line);
         if (!out.empty() && out.back() != ' ') out.push_back(' ');
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
 }
 
 // One text's tokens as comparable items: a kind, a text to compare and the 1-based line.
 struct Item {
     TokenKind kind = kEndFile;
-    std::string text;
+    std::string_view text;  // the scanner's token text, or `owned`
+    std::string owned;      // texts made for the comparison (comments, regions, literals)
+    bool caseBlind = false;  // a word: compared without regard to case
     int line = 0;
 };
+
+bool SameItem(const Item& x, const Item& y) {
+    if (x.kind != y.kind) return false;
+    return x.caseBlind ? EqualText(x.text, y.text) : x.text == y.text;
+}
 
 class TokenReader {
 public:
@@ -69,9 +83,10 @@ public:
         scanner_.StartScan(lines);
     }
 
-    // The next comparable item; kind kEndFile at the end, for ever.
-    Item Next() {
-        Item item;
+    // The next comparable item; kind kEndFile at the end, for ever. The item is the reader's
+    // own, refilled by the next call (its text keeps its buffer).
+    const Item& Next() {
+        Item& item = item_;
         if (first_) {
             // Start Scan already read the first token into the window's lookahead slot.
             first_ = false;
@@ -128,21 +143,30 @@ private:
         const int count = static_cast<int>(lines_.size());
         item.kind = kind;
         item.line = std::min(lineIndex, std::max(count - 1, 0)) + 1;
-        item.text.clear();
+        item.text = {};
+        item.caseBlind = false;
         if (kind == kEndFile) return true;
         if (kind == kHTab) {  // an exclude region: compare its raw text
-            item.text = RegionText(startLine, startColumn, lineIndex);
+            item.owned = RegionText(startLine, startColumn, lineIndex);
+            item.text = item.owned;
         } else if (kind == kPComment || kind == kBComment) {
             // A break line is the formatter's own and is ignored wherever it stands, also
             // after code (written alone on its line, the next run would drop it).
             if (comment != nullptr && comment->lines.size() == 1 &&
                 Scanner::IsBreakLine(comment->lines.front(), filler_))
                 return false;
-            if (comment != nullptr) item.text = FoldedComment(*comment, filler_);
+            if (comment != nullptr) {
+                FoldComment(*comment, filler_, item.owned);
+                item.text = item.owned;
+            }
+        } else if (kind == kStrLit) {
+            item.owned.assign(text);
+            FoldControlCharacters(item.owned);
+            item.text = item.owned;
         } else {
+            // Valid until this reader scans again: both items are compared before that.
             item.text = text;
-            if (IsWordKind(kind)) UpperCase(item.text);
-            if (kind == kStrLit) FoldControlCharacters(item.text);
+            item.caseBlind = IsWordKind(kind);
         }
         return true;
     }
@@ -177,11 +201,14 @@ private:
     TokenKind rawEnd_ = kNoToken;  // the token that ends the raw text being read
     bool inlinePending_ = false;
     bool regionPending_ = false;  // the last item was an exclude start comment
+    Item item_;
 };
 
 std::string Describe(const Item& item) {
     if (item.kind == kEndFile) return "the end of the text";
-    std::string shown = item.text.empty() ? std::string(InitialKindName(item.kind)) : item.text;
+    std::string shown =
+        item.text.empty() ? std::string(InitialKindName(item.kind)) : std::string(item.text);
+    if (item.caseBlind && !item.text.empty()) UpperCase(shown);  // identifiers, as compared
     if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
     return "'" + shown + "'";
 }
@@ -199,9 +226,9 @@ TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
     TokenReader a(source, options);
     TokenReader b(output, options);
     while (true) {
-        Item x = a.Next();
-        Item y = b.Next();
-        if (x.kind != y.kind || x.text != y.text) {
+        const Item& x = a.Next();
+        const Item& y = b.Next();
+        if (!SameItem(x, y)) {
             TokenComparison result;
             result.same = false;
             result.sourceLine = x.line;
@@ -215,21 +242,17 @@ TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
 
 std::vector<std::string> SplitTextLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::string current;
-    bool pending = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(current));
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            current.push_back(c);
-            pending = true;
-        }
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    for (const char* p = begin; p != end; ++p) {
+        if (*p != '\n' && *p != '\r') continue;
+        lines.emplace_back(start, static_cast<std::size_t>(p - start));
+        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+        start = p + 1;
     }
-    if (pending) lines.push_back(std::move(current));
+    if (start != end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
     return lines;
 }
 
