@@ -310,7 +310,7 @@ bool BatchDriver::BackupLeadsToSource(const std::string& sourceName) {
     FileStatus backup, source;
     if (s_.files.status(backupName, backup, true) != 0) return false;
     if (s_.files.status(sourceName, source, true) != 0) return false;
-    return SameFile(backup, source);
+    return backup.inode != 0 && SameFile(backup, source);  // 0: a file system without inodes
 }
 
 bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view newText) {
