@@ -247,6 +247,7 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
     if (controlCharacterEnd_) {
         controlCharacterEnd_ = false;
     glueAfterNextName_ = false;
+    blankAfterNextName_ = false;
         if (length_ > 0 && size > 0 && buffer_[length_ - 1] != ' ' &&
             !Scanner::EndsControlCharacter(text.front())) {
             AppendBlank();
@@ -518,7 +519,7 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) 
     // Two carets the source kept apart stay apart, in a type too: glued, they could read as a
     // control character or continue a literal where the source's did not.
     if (nextKind == kCaret && !item.nextGlued) return true;
-    if (context_.InType()) return false;
+    if (context_.InType()) return CaretInTypeNeedsBlank(item, nextKind);
     if (previousKind_ == kIdentifier || previousKind_ == kRParen || previousKind_ == kRBracket ||
         previousKind_ == kCaret)
         return false;
@@ -539,6 +540,34 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) 
             break;
     }
     if (!item.nextGlued) return true;
+    glueAfterNextName_ = true;
+    return false;
+}
+
+// In a type the caret is always the pointer symbol to the engine, but the token check before a
+// source is replaced reads the text without knowing types: a one-letter name glued to the caret
+// must read there as it did in the source. Before a blank, the
+// line's end or a character that ends a control character the source's "^X" reads as one, and
+// a blank after the name keeps it so; before anything else it reads as the pointer symbol and
+// the name, and the name stays glued to what follows.
+bool LineBuilder::CaretInTypeNeedsBlank(const EmitItem& item, int nextKind) {
+    if (nextKind != kIdentifier || !item.nextIsOneLetter) return false;
+    if (!item.nextGlued) return true;  // "^ T": the source's blank stays
+    const char after = item.characterAfterNext;
+    if (after == '\0' || Scanner::EndsControlCharacter(after)) {
+        switch (item.kindAfterNext) {
+            case kSemicolon:
+            case kRParen:
+            case kPlus:
+            case kStrLit:
+            case kCaret:
+                break;  // the same character follows at once, or a blank the spacing adds
+            default:
+                blankAfterNextName_ = true;
+                break;
+        }
+        return false;
+    }
     glueAfterNextName_ = true;
     return false;
 }
@@ -588,6 +617,10 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     if (glueAfterNextName_ && k != kCaret) {
         glueAfterNextName_ = false;
         blankWanted = false;
+    }
+    if (blankAfterNextName_ && k != kCaret) {
+        blankAfterNextName_ = false;
+        blankWanted = true;
     }
     if (k != kPComment && k != kBComment) previousKind_ = k;
     if (parenDepth > 0) {

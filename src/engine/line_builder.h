@@ -99,6 +99,7 @@ struct EmitItem {
     bool nextIsOneLetter = false;
     bool nextGlued = false;  // no blank or line end between the caret and a one-character next
     int kindAfterNext = 0;
+    char characterAfterNext = '\0';  // '\0': the line's end
 };
 
 class LineBuilder {
@@ -221,7 +222,11 @@ private:
     // A pointer caret glued to a one-letter name: no blank after that name either, so that the
     // caret stays a pointer symbol without a blank the source did not have ("[^A..^Z]").
     bool glueAfterNextName_ = false;
+    // In a type, "^X" that a plain reading takes for a control character: a blank after the
+    // name keeps it one.
+    bool blankAfterNextName_ = false;
     bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind);
+    bool CaretInTypeNeedsBlank(const EmitItem& item, int nextKind);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
     DerivedSets classSets_;  // the sets kindClasses_ was built from

@@ -190,6 +190,13 @@ bool Scanner::EndsWithControlCharacter(std::string_view literal) {
     return pairLast;
 }
 
+char Scanner::CharacterFollowing(const Token& token) const {
+    if (token.line < 0 || token.line >= lineCount() || token.column < 1) return '\0';
+    const std::string_view line = (*lines_)[static_cast<std::size_t>(token.line)];
+    const std::size_t at = static_cast<std::size_t>(token.column - 1);
+    return at < line.size() ? line[at] : '\0';
+}
+
 TokenKind Scanner::KindFollowing(const Token& token) const {
     if (token.line < 0 || token.line >= lineCount() || token.column < 1) return kNoToken;
     const std::string_view line = (*lines_)[static_cast<std::size_t>(token.line)];

@@ -160,6 +160,8 @@ public:
     // blank, a tab, the line's end or a caret (whose kind depends on what precedes it) is there.
     // Comments give their kind. The scanner's position does not move.
     TokenKind KindFollowing(const Token& token) const;
+    // The character right after `token` on its line ('\0' at the line's end).
+    char CharacterFollowing(const Token& token) const;
     const ScannerOptions& options() const { return options_; }
     RunMode mode() const { return mode_; }
 

@@ -136,6 +136,15 @@ TEST(DeclarationLayout, InterfaceCopyKeepsBreakLikeLinesInsideComments) {
                                "procedure P;", "  begin", "  end;", "", "end."}));
 }
 
+// Pointer types to one-letter names keep how a plain reading takes them (a control character
+// before ";" or a blank, the pointer symbol before anything else).
+TEST(DeclarationLayout, PointerTypesToOneLetterNames) {
+    VERIFY_FORMAT(Lines({"program P;", "", "type", "  A = ^T;", "  B = ^T- ;", "  C = ^TRec;",
+                         "  D = ^ T;", "", kBreak, "begin", "end."}),
+                  "program P; type A = ^T; B = ^T-; C = ^TRec; D = ^ T; begin end.\n",
+                  Formatted());
+}
+
 // A record field may be named private or public: the name keeps its spelling.
 TEST(DeclarationLayout, FieldsNamedPrivateAndPublic) {
     VERIFY_FORMAT(Lines({"program P;", "", "type", "  R = record", "    Private: Integer;",
