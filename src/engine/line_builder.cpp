@@ -519,7 +519,7 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) 
     // Two carets the source kept apart stay apart, in a type too: glued, they could read as a
     // control character or continue a literal where the source's did not.
     if (nextKind == kCaret && !item.nextGlued) return true;
-    if (context_.InType()) return CaretInTypeNeedsBlank(item, nextKind);
+    if (context_.InType()) return CaretInTypeNeedsBlank(item);
     if (previousKind_ == kIdentifier || previousKind_ == kRParen || previousKind_ == kRBracket ||
         previousKind_ == kCaret)
         return false;
@@ -550,8 +550,8 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) 
 // line's end or a character that ends a control character the source's "^X" reads as one, and
 // a blank after the name keeps it so; before anything else it reads as the pointer symbol and
 // the name, and the name stays glued to what follows.
-bool LineBuilder::CaretInTypeNeedsBlank(const EmitItem& item, int nextKind) {
-    if (nextKind != kIdentifier || !item.nextIsOneLetter) return false;
+bool LineBuilder::CaretInTypeNeedsBlank(const EmitItem& item) {
+    if (!item.nextIsOneCharacter) return false;
     if (!item.nextGlued) return true;  // "^ T": the source's blank stays
     const char after = item.characterAfterNext;
     if (after == '\0' || Scanner::EndsControlCharacter(after)) {
@@ -611,17 +611,17 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
 
     const std::uint8_t mine = KindClasses(k);
     const std::uint8_t next = KindClasses(nextKind);
+    // What the caret just before asked of the blank after this token; a caret here may ask the
+    // same of the next one.
+    const bool glueThis = glueAfterNextName_;
+    const bool blankThis = blankAfterNextName_;
+    glueAfterNextName_ = false;
+    blankAfterNextName_ = false;
     bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
                              ((mine & kWordLike) && (next & kWordLike)) ||
                              (k == kCaret && CaretCouldReadAsCharacter(item, nextKind));
-    if (glueAfterNextName_ && k != kCaret) {
-        glueAfterNextName_ = false;
-        blankWanted = false;
-    }
-    if (blankAfterNextName_ && k != kCaret) {
-        blankAfterNextName_ = false;
-        blankWanted = true;
-    }
+    if (glueThis) blankWanted = false;
+    if (blankThis) blankWanted = true;
     if (k != kPComment && k != kBComment) previousKind_ = k;
     if (parenDepth > 0) {
         if (blankWanted) AppendBlank();

@@ -180,6 +180,13 @@ void Parser::RecordPrevious() {
 // Writes the current token and moves on; comments that follow are written at once, and an
 // exclude start comment among them copies its region.
 void Parser::Pass() {
+    // Two carets where a value or a type starts ("^^T", or scanned while a type was still open)
+    // are no Pascal, and a layout could not keep them from reading as control characters.
+    if (Kind() == kCaret && LookaheadKind() == kCaret && previousKind_ != kIdentifier &&
+        previousKind_ != kRParen && previousKind_ != kRBracket && previousKind_ != kCaret) {
+        Abort(AbortCode::UnexpectedToken, "^ -- a name expected");
+        return;
+    }
     RecordPrevious();
     for (;;) {
         EmitToken();

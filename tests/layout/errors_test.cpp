@@ -50,6 +50,8 @@ TEST(ParserErrors, AbortCodesAndMessages) {
          "End of file in inline clause"},
         {"inline statement without (", "program P;\nbegin\n  inline{c}($90)\nend.\n",
          AbortCode::UnexpectedToken, "inline -- ( expected"},
+        {"two carets in a pointer type", "program P;\ntype T = ^^Integer;\nbegin end.\n",
+         AbortCode::UnexpectedToken, "^ -- a name expected"},
         {"uses without ;", "program P;\nuses A, B\n", AbortCode::EOFError,
          "End of file in uses clause"},
         {"open parameter list", "program P;\nprocedure Q(a: Integer;\n", AbortCode::EOFError,
