@@ -568,6 +568,15 @@ bool LineBuilder::CaretInTypeNeedsBlank(const EmitItem& item) {
         }
         return false;
     }
+    switch (item.kindAfterNext) {
+        case kNoToken:   // a tab
+        case kUnknown:
+        case kPComment:  // a comment may go to a line of its own, and "^T" end the line
+        case kBComment:
+            return true;
+        default:
+            break;
+    }
     glueAfterNextName_ = true;
     return false;
 }
