@@ -111,29 +111,34 @@ TEST(DeclarationLayout, ExportsEntriesOnLinesOfTheirOwn) {
                   Defaults());
 }
 
-// By default the heading and interface part are copied as they stand.
+// By default the heading and interface part are copied as they stand; a break line between
+// declarations goes, but a line inside a comment keeps its place whatever it looks like
+// (dropping it closed the comment at another "*)").
 TEST(DeclarationLayout, InterfacePartCopiedUnchangedByDefault) {
-    const std::string input =
-        "unit U;\ninterface\n  uses Crt;\n     procedure   P;\nimplementation\n"
-        "procedure P; begin end;\nend.\n";
-    const auto r = FormatText(input, Defaults());
-    EXPECT_EQ(r.code, AbortCode::No) << r.message;
-    EXPECT_EQ(r.output, Lines({"unit U;", "interface", "  uses Crt;", "     procedure   P;", "",
-                               kBreak, "implementation", "", kBreak, "procedure P;", "  begin",
-                               "  end;", "", "end."}));
-}
-
-// In the copied interface a break line between declarations goes, but a line inside a comment
-// keeps its place whatever it looks like (dropping it closed the comment at another "*)").
-TEST(DeclarationLayout, InterfaceCopyKeepsBreakLikeLinesInsideComments) {
-    const std::string input =
-        "unit U; (* notes\n(*-----*)\nend of notes *)\ninterface\n(*-----*)\nprocedure P;\n"
-        "implementation\nprocedure P; begin end;\nend.\n";
-    const auto r = FormatText(input, Defaults());
-    EXPECT_EQ(r.code, AbortCode::No) << r.message;
-    EXPECT_EQ(r.output, Lines({"unit U; (* notes", "(*-----*)", "end of notes *)", "interface",
-                               "procedure P;", "", kBreak, "implementation", "", kBreak,
-                               "procedure P;", "  begin", "  end;", "", "end."}));
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string expected;
+    };
+    const std::string implementation =
+        Lines({"", std::string(kBreak), "implementation", "", std::string(kBreak), "procedure P;",
+               "  begin", "  end;", "", "end."});
+    const Case cases[] = {
+        {"as it stands",
+         "unit U;\ninterface\n  uses Crt;\n     procedure   P;\nimplementation\n"
+         "procedure P; begin end;\nend.\n",
+         Lines({"unit U;", "interface", "  uses Crt;", "     procedure   P;"}) + implementation},
+        {"break-like lines in comments",
+         "unit U; (* notes\n(*-----*)\nend of notes *)\ninterface\n(*-----*)\nprocedure P;\n"
+         "implementation\nprocedure P; begin end;\nend.\n",
+         Lines({"unit U; (* notes", "(*-----*)", "end of notes *)", "interface", "procedure P;"}) +
+             implementation},
+    };
+    for (const Case& c : cases) {
+        const auto r = FormatText(c.input, Defaults());
+        EXPECT_EQ(r.code, AbortCode::No) << c.what << ": " << r.message;
+        EXPECT_EQ(r.output, c.expected) << c.what;
+    }
 }
 
 // Pointer types to one-letter names keep how a plain reading takes them (a control character
