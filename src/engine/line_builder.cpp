@@ -519,6 +519,12 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) 
     // Two carets the source kept apart stay apart, in a type too: glued, they could read as a
     // control character or continue a literal where the source's did not.
     if (nextKind == kCaret && !item.nextGlued) return true;
+    // Right after a string literal the caret could continue the literal's run ("^^" "^" "vP"
+    // written "^^^vP" reads "^^^v" "P"): always apart then, in a type too.
+    if (previousKind_ == kStrLit &&
+        ((kWordKinds.contains(nextKind) && nextKind != kNumLit) || nextKind == kLBracket ||
+         nextKind == kRBracket || nextKind == kCaret || nextKind == kAt))
+        return true;
     if (context_.InType()) return CaretInTypeNeedsBlank(item);
     if (previousKind_ == kIdentifier || previousKind_ == kRParen || previousKind_ == kRBracket ||
         previousKind_ == kCaret)
@@ -526,9 +532,6 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) 
     if (nextKind == kLBracket || nextKind == kRBracket || nextKind == kCaret || nextKind == kAt)
         return true;
     if (!kWordKinds.contains(nextKind) || nextKind == kNumLit) return false;
-    // Right after a string literal the caret could continue the literal's run ("^^" "^" "vP"
-    // written "^^^vP" reads "^^^v" "P"): always apart then.
-    if (previousKind_ == kStrLit) return true;
     if (!item.nextIsOneLetter) return false;
     switch (item.kindAfterNext) {
         case kNoToken:   // a blank, a tab or the line's end follows the name in the source

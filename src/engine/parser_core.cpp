@@ -179,11 +179,17 @@ void Parser::RecordPrevious() {
 
 // Writes the current token and moves on; comments that follow are written at once, and an
 // exclude start comment among them copies its region.
+namespace {
+bool AfterValue(TokenKind kind) {
+    return kind == kIdentifier || kind == kRParen || kind == kRBracket || kind == kCaret;
+}
+}  // namespace
+
 void Parser::Pass() {
     // Two carets where a value or a type starts ("^^T", or scanned while a type was still open)
     // are no Pascal, and a layout could not keep them from reading as control characters.
-    if (Kind() == kCaret && LookaheadKind() == kCaret && previousKind_ != kIdentifier &&
-        previousKind_ != kRParen && previousKind_ != kRBracket && previousKind_ != kCaret) {
+    if (Kind() == kCaret && LookaheadKind() == kCaret &&
+        !AfterValue(Window().kindBeforeCurrent())) {
         Abort(AbortCode::UnexpectedToken, "^ -- a name expected");
         return;
     }

@@ -313,6 +313,7 @@ void Scanner::StartScan(const std::vector<std::string>& lines) {
     lines_ = &lines;
     lineIndex_ = -1;
     previousKind_ = kNoToken;
+    kindBeforeCurrent_ = kNoToken;
     column_ = 1;
     endOfFile_ = false;
     newlineSeen_ = false;
@@ -710,6 +711,8 @@ void Scanner::Advance() {
     }
     // The lookahead slot becomes the current one; the old current slot (with its Comment, which
     // the next scan releases, and its text buffer, which it reuses) becomes the lookahead.
+    if (const TokenKind was = current().kind; was != kPComment && was != kBComment)
+        kindBeforeCurrent_ = was;
     currentSlot_ ^= 1;
     emitted_ = false;
     Token& now = current();

@@ -148,6 +148,9 @@ public:
     // opens: the line after the first `Exclude End Comment` line, or the line count.
     int ExcludeRegionEnd(int commentLine);
 
+    // The kind of the last token before the current one that is no comment (kNoToken at the
+    // start): a caret after a name, ")", "]" or "^" is the pointer symbol after a value.
+    TokenKind kindBeforeCurrent() const { return kindBeforeCurrent_; }
     int lineIndex() const { return lineIndex_; }
     int column() const { return column_; }
     bool endOfFile() const { return endOfFile_; }
@@ -183,6 +186,7 @@ private:
     // "^" is the pointer symbol (p^, f(x)^, a[i]^, p^^), never a control character: what follows
     // it on the line must not change how it reads.
     TokenKind previousKind_ = kNoToken;
+    TokenKind kindBeforeCurrent_ = kNoToken;  // the last token before current that is no comment
     TokenKind NotePrevious(TokenKind kind) {
         if (kind != kPComment && kind != kBComment && kind != kNewLine && kind != kNoToken)
             previousKind_ = kind;
