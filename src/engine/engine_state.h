@@ -51,10 +51,9 @@ struct Engine::State final : LayoutContext {
             const Token& next = scanner.lookahead();
             // Meaningful for a next token of one character: a caret or a one-letter name.
             item.nextGlued = next.line == token.line && next.column - 1 == token.column;
-            item.nextIsOneLetter = next.kind == kIdentifier && next.text.size() == 1;
-            item.nextIsOneCharacter = item.nextIsOneLetter || next.kind == kCaret ||
-                                      next.kind == kLBracket || next.kind == kRBracket ||
-                                      next.kind == kAt;
+            item.nextIsOneCharacter = (next.kind == kIdentifier && next.text.size() == 1) ||
+                                      next.kind == kCaret || next.kind == kLBracket ||
+                                      next.kind == kRBracket || next.kind == kAt;
             if (item.nextIsOneCharacter) {
                 item.kindAfterNext = scanner.KindFollowing(next);
                 item.characterAfterNext = scanner.CharacterFollowing(next);

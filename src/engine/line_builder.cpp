@@ -509,53 +509,37 @@ void LineBuilder::BlankLine() {
 
 // ---- tokens and comments ----------------------------------------------------------------------
 
-// A pointer symbol outside a type that follows no name, ")", "]" or "^" stands where a control
-// character could ("x := ^M"). When the next token begins with a character that makes "^X" one
-// ("^M", "^]", "^^"), a blank keeps them apart: what the line puts after them must not turn
-// them into that character ("^M;", "^] ", "^^/"). A word of two or more letters never needs it
-// ("^Mx"). A one-letter name glued to the caret in the source, with a symbol right after it,
-// stays glued to both instead ("[^A..^Z]", "[^M,^J]"): then nothing can come between.
+// A caret that follows no name, ")", "]" or "^" stands where a control character could
+// ("x := ^M"), and the token check before a source is replaced reads the output as the source
+// was read, without knowing types (where the engine takes every caret for the pointer symbol).
+// So "^X" must read in the output as it did in the source. A word of two or more letters never
+// makes a control character ("^Mx"); a one-character token after the caret (a letter, "^", "[",
+// "]", "@") does when a blank, the line's end or one of the characters that end a control
+// character follows it. CaretBeforeOneCharacter keeps that reading.
 bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) {
-    // Two carets the source kept apart stay apart, in a type too: glued, they could read as a
-    // control character or continue a literal where the source's did not.
+    // Two carets the source kept apart stay apart: glued, they could read as a control
+    // character or continue a literal where the source's did not.
     if (nextKind == kCaret && !item.nextGlued) return true;
+    const bool word = kWordKinds.contains(nextKind) && nextKind != kNumLit;
+    if (!word && !item.nextIsOneCharacter) return false;
     // Right after a string literal the caret could continue the literal's run ("^^" "^" "vP"
-    // written "^^^vP" reads "^^^v" "P"): always apart then, in a type too.
-    if (previousKind_ == kStrLit &&
-        ((kWordKinds.contains(nextKind) && nextKind != kNumLit) || nextKind == kLBracket ||
-         nextKind == kRBracket || nextKind == kCaret || nextKind == kAt))
-        return true;
-    if (context_.InType()) return CaretInTypeNeedsBlank(item);
+    // written "^^^vP" reads "^^^v" "P"): always apart then.
+    if (previousKind_ == kStrLit) return true;
     if (previousKind_ == kIdentifier || previousKind_ == kRParen || previousKind_ == kRBracket ||
         previousKind_ == kCaret)
-        return false;
-    if (nextKind == kLBracket || nextKind == kRBracket || nextKind == kCaret || nextKind == kAt)
-        return true;
-    if (!kWordKinds.contains(nextKind) || nextKind == kNumLit) return false;
-    if (!item.nextIsOneLetter) return false;
-    switch (item.kindAfterNext) {
-        case kNoToken:   // a blank, a tab or the line's end follows the name in the source
-        case kUnknown:
-        case kPComment:  // a comment may get a blank before it
-        case kBComment:
-            return true;
-        default:
-            break;
-    }
-    if (!item.nextGlued) return true;
-    glueAfterNextName_ = true;
-    return false;
+        return false;  // the pointer symbol after a value, whatever follows
+    if (!item.nextIsOneCharacter) return false;
+    return CaretBeforeOneCharacter(item);
 }
 
-// In a type the caret is always the pointer symbol to the engine, but the token check before a
-// source is replaced reads the text without knowing types: a one-letter name glued to the caret
-// must read there as it did in the source. Before a blank, the
-// line's end or a character that ends a control character the source's "^X" reads as one, and
-// a blank after the name keeps it so; before anything else it reads as the pointer symbol and
-// the name, and the name stays glued to what follows.
-bool LineBuilder::CaretInTypeNeedsBlank(const EmitItem& item) {
-    if (!item.nextIsOneCharacter) return false;
-    if (!item.nextGlued) return true;  // "^ T": the source's blank stays
+// The caret and a one-character token X: with a blank between them in the source they stay
+// apart. Glued, and before a blank, the line's end or a character that ends a control
+// character, the source's "^X" reads as one, and a blank after X keeps it so unless that
+// character follows at once; before anything else it reads as the pointer symbol and X, and X
+// stays glued to what follows (a comment, which may take a line of its own, or a tab get the
+// blank after the caret instead).
+bool LineBuilder::CaretBeforeOneCharacter(const EmitItem& item) {
+    if (!item.nextGlued) return true;
     const char after = item.characterAfterNext;
     if (after == '\0' || Scanner::EndsControlCharacter(after)) {
         switch (item.kindAfterNext) {
@@ -572,9 +556,9 @@ bool LineBuilder::CaretInTypeNeedsBlank(const EmitItem& item) {
         return false;
     }
     switch (item.kindAfterNext) {
-        case kNoToken:   // a tab
+        case kNoToken:  // a tab
         case kUnknown:
-        case kPComment:  // a comment may go to a line of its own, and "^T" end the line
+        case kPComment:
         case kBComment:
             return true;
         default:

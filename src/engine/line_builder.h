@@ -94,11 +94,10 @@ struct EmitItem {
     std::span<const std::string> commentLines;  // kinds 11, 12
     bool aloneBefore = false;
     bool aloneAfter = false;
-    // For a pointer caret: the next token is a one-letter identifier, and the kind of the token
-    // right after that one in the source (kNoToken: a blank or the line's end comes first).
-    bool nextIsOneLetter = false;
-    // ... or any token of one character that can follow "^" in a control character ("^", "[",
-    // "]", "@"); then kindAfterNext and characterAfterNext are set
+    // For a caret: the next token is one character that can follow "^" in a control character
+    // (a one-letter name, "^", "[", "]", "@"); then the kind of the token right after that one
+    // in the source (kNoToken: a blank, a tab or the line's end comes first) and the character
+    // there are set.
     bool nextIsOneCharacter = false;
     bool nextGlued = false;  // no blank or line end between the caret and a one-character next
     int kindAfterNext = 0;
@@ -229,7 +228,7 @@ private:
     // name keeps it one.
     bool blankAfterNextName_ = false;
     bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind);
-    bool CaretInTypeNeedsBlank(const EmitItem& item);
+    bool CaretBeforeOneCharacter(const EmitItem& item);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
     DerivedSets classSets_;  // the sets kindClasses_ was built from
