@@ -546,9 +546,11 @@ bool LineBuilder::CaretBeforeOneCharacter(const EmitItem& item) {
             case kSemicolon:
             case kRParen:
             case kPlus:
+                break;  // the same character follows at once, or a blank the spacing adds
             case kStrLit:
             case kCaret:
-                break;  // the same character follows at once, or a blank the spacing adds
+                glueAfterNextName_ = true;  // the source's literal runs on into what follows
+                break;
             default:
                 blankAfterNextName_ = true;
                 break;
