@@ -45,6 +45,16 @@ constexpr bool WouldMakeReal(char left, std::string_view text) {
     return left >= '0' && left <= '9' && text == ".";
 }
 
+// Text written right after a number that the number would take in when read back: a digit,
+// "e", a "." that begins no ".." or ".)", a sign after "e" ("1e" and "." read "1e.").
+constexpr bool WouldContinueNumber(char left, std::string_view text) {
+    if (text.empty()) return false;
+    const char c = text.front();
+    if ((c >= '0' && c <= '9') || c == 'e' || c == 'E') return true;
+    if (c == '.') return !(text.size() > 1 && (text[1] == '.' || text[1] == ')'));
+    return (c == '+' || c == '-') && (left == 'e' || left == 'E');
+}
+
 // The characters after which WouldGlue or WouldMakeReal can hold: for any other one (a letter,
 // a blank, most symbols) one lookup settles it.
 // (The characters WouldGlue's cases name, and the digits.)
@@ -244,10 +254,16 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         FlushLine(indentLevel);
         if (!Writing()) return;
     }
+    if (numberEnd_) {
+        numberEnd_ = false;
+        if (length_ > 0 && buffer_[length_ - 1] != ' ' &&
+            WouldContinueNumber(buffer_[length_ - 1], text)) {
+            AppendBlank();
+            if (!Writing()) return;
+        }
+    }
     if (controlCharacterEnd_) {
         controlCharacterEnd_ = false;
-    glueAfterNextName_ = false;
-    blankAfterNextName_ = false;
         if (length_ > 0 && size > 0 && buffer_[length_ - 1] != ' ' &&
             !Scanner::EndsControlCharacter(text.front())) {
             AppendBlank();
@@ -488,6 +504,9 @@ void LineBuilder::ClearLine() {
     length_ = 0;
     buffer_[0] = '\0';
     controlCharacterEnd_ = false;
+    numberEnd_ = false;
+    glueAfterNextName_ = false;
+    blankAfterNextName_ = false;
 }
 
 void LineBuilder::NewLine() {
@@ -586,6 +605,7 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
             if (item.text != nullptr) {
                 AppendWhileWriting(*item.text, kStrLit);
                 controlCharacterEnd_ = Scanner::EndsWithControlCharacter(*item.text);
+                numberEnd_ = k == kNumLit;
             }
             break;
         case EmitAction::comment:

@@ -221,6 +221,8 @@ private:
     // The buffer ends with a string literal whose last piece is a control character "^X": the
     // next text must not start with a character that would make the caret a pointer symbol.
     bool controlCharacterEnd_ = false;
+    // The buffer ends with a number: the next text must not read back as part of it.
+    bool numberEnd_ = false;
     // A pointer caret glued to a one-letter name: no blank after that name either, so that the
     // caret stays a pointer symbol without a blank the source did not have ("[^A..^Z]").
     bool glueAfterNextName_ = false;
