@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "engine/engine_state.h"
 #include "options/settings.h"
+#include "text/text.h"
 
 namespace pellux {
 
@@ -107,6 +108,14 @@ void CopyInterfacePart(Engine::State& s, const Token& start, const Token& end) {
     bool breakLike = false;
     for (int i = start.line; i <= end.line && !breakLike; ++i)
         breakLike = LineBuilder::IsBreakLine(scanner.FetchSourceLine(i), filler);
+    // An exclude region is copied exactly, its break-like lines too: with one in the part,
+    // nothing is left out.
+    const std::string excludeStart =
+        UpperCopy(Trim(s.services.settings.working().excludeStartComment));
+    for (int i = start.line; i <= end.line && breakLike && !excludeStart.empty(); ++i) {
+        if (UpperCopy(scanner.FetchSourceLine(i)).find(excludeStart) != std::string::npos)
+            breakLike = false;
+    }
     CommentTracker comments;
     int m = 255;
     for (int i = start.line; i <= end.line; ++i) {
