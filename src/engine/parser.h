@@ -87,6 +87,7 @@ private:
     void ParseStatementDefault();
     void ParseRawBlock(TokenKind keyword);
     void ParseExcludeRegion();
+    void CopyOneExcludeRegion();
     void LabelStart(TokenKind kind);
     void LabelEnd(TokenKind kind);
 

@@ -292,8 +292,15 @@ void Parser::ParseRawBlock(TokenKind keyword) {
 // The lines from an exclude start comment to the exclude end line, copied exactly as they stand
 // (empty lines too) at the left edge; the scanner does not read them. Text after the start
 // comment on its own line stays with the comment.
+// A region may follow right after another ("{+E}...{-E}" then "{+E}..."): each is copied.
 void Parser::ParseExcludeRegion() {
     if (Mode() != RunMode::Reformat) return;
+    do {
+        CopyOneExcludeRegion();
+    } while (!Aborted() && IsExcludeStart(Current()) && !Window().emitted());
+}
+
+void Parser::CopyOneExcludeRegion() {
     Scanner& window = Window();
     LineBuilder& lines = Lines();
     Settings& options = state_.services.settings.working();
