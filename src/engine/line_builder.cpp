@@ -277,7 +277,9 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         if (!Writing()) return;
     }
     const int pos = length_;
-    tokenStart_[pos] = epoch_;
+    // Not a place to wrap when it would leave a caret's "^X" at the end of a line.
+    tokenStart_[pos] = noBreakBeforeNext_ ? 0 : epoch_;
+    noBreakBeforeNext_ = false;
     const std::uint8_t classes = KindClasses(kind);
     if (classes & kTarget) {
         // The mark falls where the next token will start, after the blank spacing will add.
@@ -505,6 +507,7 @@ void LineBuilder::ClearLine() {
     buffer_[0] = '\0';
     controlCharacterEnd_ = false;
     numberEnd_ = false;
+    noBreakBeforeNext_ = false;
     glueAfterNextName_ = false;
     blankAfterNextName_ = false;
 }
@@ -638,7 +641,10 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
                              ((mine & kWordLike) && (next & kWordLike)) ||
                              (k == kCaret && CaretCouldReadAsCharacter(item, nextKind));
-    if (glueThis) blankWanted = false;
+    if (glueThis) {
+        blankWanted = false;
+        noBreakBeforeNext_ = true;  // "^X" read at a line's end would be a control character
+    }
     if (blankThis) blankWanted = true;
     if (k != kPComment && k != kBComment) previousKind_ = k;
     if (parenDepth > 0) {

@@ -223,6 +223,7 @@ private:
     bool controlCharacterEnd_ = false;
     // The buffer ends with a number: the next text must not read back as part of it.
     bool numberEnd_ = false;
+    bool noBreakBeforeNext_ = false;  // the next text's start is no wrap position
     // A pointer caret glued to a one-letter name: no blank after that name either, so that the
     // caret stays a pointer symbol without a blank the source did not have ("[^A..^Z]").
     bool glueAfterNextName_ = false;
