@@ -40,11 +40,6 @@ bool IsLoneComment(std::string_view text) {
     return false;
 }
 
-// A lone "." after a number would make the number a real ("2" and "." read back as "2.").
-constexpr bool WouldMakeReal(char left, std::string_view text) {
-    return left >= '0' && left <= '9' && text == ".";
-}
-
 // Text written right after a number that the number would take in when read back: a digit,
 // "e", a "." that begins no ".." or ".)", a sign after "e" ("1e" and "." read "1e.").
 constexpr bool WouldContinueNumber(char left, std::string_view text) {
@@ -55,13 +50,11 @@ constexpr bool WouldContinueNumber(char left, std::string_view text) {
     return (c == '+' || c == '-') && (left == 'e' || left == 'E');
 }
 
-// The characters after which WouldGlue or WouldMakeReal can hold: for any other one (a letter,
-// a blank, most symbols) one lookup settles it.
-// (The characters WouldGlue's cases name, and the digits.)
+// The characters after which WouldGlue can hold: for any other one (a letter, a digit, a blank,
+// most symbols) one lookup settles it. (A number's end is checked by WouldContinueNumber.)
 constexpr std::array<bool, 256> MakeGlueLeft() {
     std::array<bool, 256> left{};
     for (char c : {'.', '(', '*', ':', '<', '>', '/'}) left[static_cast<unsigned char>(c)] = true;
-    for (char c = '0'; c <= '9'; ++c) left[static_cast<unsigned char>(c)] = true;
     return left;
 }
 constexpr std::array<bool, 256> kGlueLeft = MakeGlueLeft();
@@ -271,8 +264,7 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         }
     }
     if (length_ > 0 && size > 0 && kGlueLeft[U8(buffer_[length_ - 1])] &&
-        (WouldGlue(buffer_[length_ - 1], text.front()) ||
-         WouldMakeReal(buffer_[length_ - 1], text))) {
+        WouldGlue(buffer_[length_ - 1], text.front())) {
         AppendBlank();
         if (!Writing()) return;
     }

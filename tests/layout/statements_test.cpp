@@ -50,6 +50,14 @@ TEST(StatementLayout, CaretsKeepTheirMeaning) {
     }
 }
 
+// A "." after a name ending in a digit is a field selector and stays glued; after a number it
+// is kept apart only where the number would take it in.
+TEST(StatementLayout, PeriodsAfterDigits) {
+    VERIFY_FORMAT(Program({"  rec1.field := a2.b;", "  x := 1.5 + 2 .. 3;", "  y := 2 .5"}),
+                  "program P;\nbegin\n  rec1.field := a2.b;\n  x := 1.5 + 2..3;\n  y := 2 .5\nend.\n",
+                  Defaults());
+}
+
 TEST(StatementLayout, IfThenElseWithDefaults) {
     VERIFY_FORMAT(Program({"  if a", "    then", "      b", "    else", "      c;"}),
                   "program P;\nbegin\n  if a then b else c;\nend.\n", Defaults());
