@@ -502,6 +502,8 @@ void LineBuilder::ClearLine() {
     noBreakBeforeNext_ = false;
     glueAfterNextName_ = false;
     blankAfterNextName_ = false;
+    literalAfterNextName_ = false;
+    caretInLiteral_ = false;
 }
 
 void LineBuilder::NewLine() {
@@ -530,10 +532,12 @@ void LineBuilder::BlankLine() {
 // makes a control character ("^Mx"); a one-character token after the caret (a letter, "^", "[",
 // "]", "@") does when a blank, the line's end or one of the characters that end a control
 // character follows it. CaretBeforeOneCharacter keeps that reading.
-bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind) {
+bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, bool inLiteral) {
     // Two carets the source kept apart stay apart: glued, they could read as a control
     // character or continue a literal where the source's did not.
     if (nextKind == kCaret && !item.nextGlued) return true;
+    // Inside the source's literal the pair is read by what follows it, as the first one was.
+    if (inLiteral) return item.nextIsOneCharacter && CaretBeforeOneCharacter(item);
     const bool word = kWordKinds.contains(nextKind) && nextKind != kNumLit;
     if (!word && !item.nextIsOneCharacter) return false;
     // Right after a string literal the caret could continue the literal's run ("^^" "^" "vP"
@@ -562,8 +566,15 @@ bool LineBuilder::CaretBeforeOneCharacter(const EmitItem& item) {
             case kPlus:
                 break;  // the same character follows at once, or a blank the spacing adds
             case kStrLit:
-            case kCaret:
                 glueAfterNextName_ = true;  // the source's literal runs on into what follows
+                break;
+            case kNoToken:
+                if (after == '^') {  // into another caret pair, or a caret
+                    glueAfterNextName_ = true;
+                    literalAfterNextName_ = true;
+                    break;
+                }
+                blankAfterNextName_ = true;
                 break;
             default:
                 blankAfterNextName_ = true;
@@ -628,11 +639,14 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     // same of the next one.
     const bool glueThis = glueAfterNextName_;
     const bool blankThis = blankAfterNextName_;
+    const bool caretInLiteral = caretInLiteral_ && k == kCaret;
+    caretInLiteral_ = literalAfterNextName_;
     glueAfterNextName_ = false;
     blankAfterNextName_ = false;
+    literalAfterNextName_ = false;
     bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
                              ((mine & kWordLike) && (next & kWordLike)) ||
-                             (k == kCaret && CaretCouldReadAsCharacter(item, nextKind));
+                             (k == kCaret && CaretCouldReadAsCharacter(item, nextKind, caretInLiteral));
     if (glueThis) {
         blankWanted = false;
         noBreakBeforeNext_ = true;  // "^X" read at a line's end would be a control character

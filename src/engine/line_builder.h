@@ -230,7 +230,11 @@ private:
     // In a type, "^X" that a plain reading takes for a control character: a blank after the
     // name keeps it one.
     bool blankAfterNextName_ = false;
-    bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind);
+    // The source's "^X" runs on into another caret pair ("^T^["): the caret after the name
+    // continues a literal there, whatever the engine took the name for.
+    bool literalAfterNextName_ = false;
+    bool caretInLiteral_ = false;  // the next token, a caret, is such a continuation
+    bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, bool inLiteral);
     bool CaretBeforeOneCharacter(const EmitItem& item);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun

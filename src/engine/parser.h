@@ -129,12 +129,20 @@ private:
     // Once the abort code is set the window moves no further: every token reads as the end of
     // the text, so each rule and loop winds down through its end-of-text test, and the
     // scanner's Halt Guard is never needed.
+    // An exclude start comment that becomes current is copied with its region at once, however
+    // the rule reached it (passing, or stepping over a name): the region's lines are never
+    // scanned, so writing the comment as a plain one would lose them.
     void Advance() {
         if (Aborted()) {
             window_.StopAtEnd();
             return;
         }
         window_.Advance();
+        const Token& now = window_.current();
+        if ((now.kind == kPComment || now.kind == kBComment) && now.comment != nullptr &&
+            now.comment->excludeStart && !copyingRegion_ && !window_.rawSkip()) {
+            ParseExcludeRegion();
+        }
     }
     bool Aborted() const { return abort_.aborted(); }
     bool AtEnd() const { return Kind() == kEndFile; }
@@ -164,6 +172,7 @@ private:
     TokenKind previousKind_ = kNoToken;
     Position previousPosition_;
     Position lastItemPosition_;
+    bool copyingRegion_ = false;  // consecutive regions are copied by one loop, not by recursion
 };
 
 }  // namespace pellux

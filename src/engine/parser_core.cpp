@@ -200,10 +200,6 @@ void Parser::Pass() {
         if (Aborted()) return;
         const TokenKind k = Kind();
         if (k != kPComment && k != kBComment) return;
-        if (IsExcludeStart(Current())) {
-            if (Mode() == RunMode::Reformat) ParseExcludeRegion();
-            return;
-        }
     }
 }
 

@@ -280,10 +280,6 @@ void Parser::ParseRawBlock(TokenKind keyword) {
     window.Reposition(end);
     window.ScanLookahead();
     Advance();  // the token after the block is current, Paren Depth 0 again
-    if (IsExcludeStart(Current())) {  // as Pass would meet it
-        if (Mode() == RunMode::Reformat) ParseExcludeRegion();
-        return;
-    }
     if (Kind() == kSemicolon) Pass();
     // A statement after "inline(...);" starts its own line, as after any statement.
     if (isAsm || previousKind_ == kSemicolon) NewLine();
@@ -294,10 +290,12 @@ void Parser::ParseRawBlock(TokenKind keyword) {
 // comment on its own line stays with the comment.
 // A region may follow right after another ("{+E}...{-E}" then "{+E}..."): each is copied.
 void Parser::ParseExcludeRegion() {
-    if (Mode() != RunMode::Reformat) return;
+    if (Mode() != RunMode::Reformat || copyingRegion_) return;
+    copyingRegion_ = true;
     do {
         CopyOneExcludeRegion();
     } while (!Aborted() && IsExcludeStart(Current()) && !Window().emitted());
+    copyingRegion_ = false;
 }
 
 void Parser::CopyOneExcludeRegion() {

@@ -142,11 +142,12 @@ TEST(DeclarationLayout, InterfacePartCopiedUnchangedByDefault) {
 }
 
 // Pointer types to one-letter names keep how a plain reading takes them (a control character
-// before ";" or a blank, the pointer symbol before anything else).
+// before ";" or a blank, the pointer symbol before anything else; "^T^[" runs on as one literal).
 TEST(DeclarationLayout, PointerTypesToOneLetterNames) {
     VERIFY_FORMAT(Lines({"program P;", "", "type", "  A = ^T;", "  B = ^T- ;", "  C = ^TRec;",
-                         "  D = ^ T;", "", kBreak, "begin", "end."}),
-                  "program P; type A = ^T; B = ^T-; C = ^TRec; D = ^ T; begin end.\n",
+                         "  D = ^ T;", "  E = ^T^[ n;", "", kBreak, "begin", "end."}),
+                  "program P; type A = ^T; B = ^T-; C = ^TRec; D = ^ T; E = ^T^[   n; begin "
+                  "end.\n",
                   Formatted());
 }
 

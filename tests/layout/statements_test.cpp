@@ -213,5 +213,15 @@ TEST(StatementLayout, RegionWithoutEndCommentRunsToTheEndOfTheText) {
     EXPECT_EQ(r.output, Lines({"program P;", kBreak, "begin", "end.", "{+e}", "  what ! ever"}));
 }
 
+// A region that opens where a rule steps over names without laying them out (a subprogram
+// heading's name) is copied as anywhere else.
+TEST(StatementLayout, ExcludeRegionInASubprogramHeadingIsCopied) {
+    const auto r = FormatText(
+        "program P;\nprocedure {+e}\n  x  !  y\n{-E}\nFoo;\nbegin\nend;\nbegin\nend.\n",
+        Defaults());
+    EXPECT_EQ(r.code, AbortCode::No) << r.message;
+    EXPECT_NE(r.output.find("\n  x  !  y\n{-E}\n"), std::string::npos) << r.output;
+}
+
 }  // namespace
 }  // namespace pellux
