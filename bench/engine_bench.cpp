@@ -4,6 +4,7 @@
 //
 //   engine_bench [directory] [rounds] [scan|file]
 // With "scan" the runs are Scan runs (no output): the difference is the cost of the layout.
+// With "tokens" only the scanner's token window runs over each text (the scanner's share).
 // With "file" each run writes its output to one scratch file (opened, truncated and closed
 // every run), as a batch run does.
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "engine/line_builder.h"
 #include "options/settings.h"
 #include "platform/platform.h"
+#include "scanner/scanner.h"
 #include "scanner/token_kinds.h"
 
 using namespace pellux;
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     const std::string variant = argc > 3 ? argv[3] : "";
     const RunMode mode = variant == "scan" ? RunMode::Scan : RunMode::Reformat;
     const bool toFile = variant == "file";
+    const bool tokensOnly = variant == "tokens";
 
     std::ostringstream console;
     Messages messages(console);
@@ -71,6 +74,15 @@ int main(int argc, char** argv) {
         int aborted = 0;
         const auto start = std::chrono::steady_clock::now();
         for (auto& document : documents) {
+            if (tokensOnly) {
+                Scanner scanner(abort);
+                scanner.Configure(ScannerOptions::FromSettings(store.working()), RunMode::Reformat);
+                abort.SetAbort(AbortCode::No, "Startup");
+                scanner.StartScan(*document);
+                while (scanner.current().kind != kEndFile && !abort.aborted()) scanner.Advance();
+                if (abort.aborted()) ++aborted;
+                continue;
+            }
             if (mode == RunMode::Reformat && !toFile) {
                 memory.text.clear();  // keeps its buffer: no allocation in the timed loop
                 engine.StartRun(*document, memory);
