@@ -168,7 +168,7 @@ void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, Line
     ReadKindClasses();
     length_ = 0;
     ClearLine();
-    lastWrittenLength_ = 0;
+    lastWrittenBlank_ = true;
     outputLineCount_ = 0;
     indentLevel = 0;
     trimNextLine = true;
@@ -215,12 +215,6 @@ void LineBuilder::ReadKindClasses() {
     }
 }
 
-std::uint8_t LineBuilder::KindClasses(int kind) const {
-    return static_cast<unsigned>(kind) < static_cast<unsigned>(kClassTableSize) ? kindClasses_[kind]
-                                                                                : 0;
-}
-
-bool LineBuilder::Writing() const { return mode_ == RunMode::Reformat && !abort_.aborted(); }
 
 int LineBuilder::LineWidth() const { return settings_.derived().lineWidth; }
 
@@ -373,7 +367,7 @@ void LineBuilder::FlushLine(int level) {
     if (n == 0) {
         // An empty line of a verbatim copy (comment or exclude region) is kept as it stood.
         if (!trimNextLine) {
-            lastWrittenLength_ = 0;
+            lastWrittenBlank_ = true;
             WriteEmptyLine();
             trimNextLine = true;
         }
@@ -440,9 +434,7 @@ void LineBuilder::FlushLine(int level) {
 }
 
 void LineBuilder::SetLastWrittenLine(std::string_view line) {
-    const std::size_t n = std::min(line.size(), sizeof lastWrittenLine_);
-    if (n > 0) std::memcpy(lastWrittenLine_, line.data(), n);
-    lastWrittenLength_ = n;
+    lastWrittenBlank_ = line.find_first_not_of(' ') == std::string_view::npos;
 }
 
 void LineBuilder::WriteIndent(int n) {
@@ -518,7 +510,7 @@ void LineBuilder::NewLine() {
 
 void LineBuilder::BlankLine() {
     NewLine();
-    if (settings_.working().keepBlankLines || TrimBlanks(lastWrittenLine()).empty()) return;
+    if (settings_.working().keepBlankLines || lastWrittenBlank_) return;
     AppendBlank();
     NewLine();
 }
@@ -610,7 +602,7 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
         case EmitAction::text:
             if (item.text != nullptr) {
                 AppendWhileWriting(*item.text, kStrLit);
-                controlCharacterEnd_ = Scanner::EndsWithControlCharacter(*item.text);
+                controlCharacterEnd_ = k == kStrLit && Scanner::EndsWithControlCharacter(*item.text);
                 numberEnd_ = k == kNumLit;
             }
             break;

@@ -172,9 +172,8 @@ public:
     int length() const { return length_; }
     bool tokenStartAt(int position) const { return TokenStart(position); }
     std::uint8_t wrapMarkAt(int position) const { return WrapMark(position); }
-    std::string_view lastWrittenLine() const {
-        return std::string_view(lastWrittenLine_, lastWrittenLength_);
-    }
+    // The last line written held blanks only (or nothing): no blank line is added after it.
+    bool lastWrittenLineBlank() const { return lastWrittenBlank_; }
     int outputLineCount() const { return outputLineCount_; }
 
 private:
@@ -183,9 +182,13 @@ private:
 
     void AppendWhileWriting(std::string_view text, int kind);
     void ReadKindClasses();
-    std::uint8_t KindClasses(int kind) const;
+    std::uint8_t KindClasses(int kind) const {
+        return static_cast<unsigned>(kind) < static_cast<unsigned>(kClassTableSize)
+                   ? kindClasses_[kind]
+                   : 0;
+    }
     void RecomputeFirstTarget(int replaced);
-    bool Writing() const;
+    bool Writing() const { return mode_ == RunMode::Reformat && !abort_.aborted(); }
     int LineWidth() const;
     int ChooseBreak(int start, int e, int n, bool& last) const;
     void WritePiece(std::string_view piece, int indent, bool trim);
@@ -241,10 +244,8 @@ private:
     DerivedSets classSets_;  // the sets kindClasses_ was built from
     bool classesRead_ = false;
 
-    // The last line written, held in a buffer of a line's size (a piece is never longer).
     void SetLastWrittenLine(std::string_view line);
-    char lastWrittenLine_[kBufferSize + 1] = {};
-    std::size_t lastWrittenLength_ = 0;
+    bool lastWrittenBlank_ = true;  // the start of the output counts as after a blank line
     int outputLineCount_ = 0;
     // Output not yet handed to the sink: a fixed buffer of a chunk and a line's worth more.
     static constexpr std::size_t kOutputChunk = 64 * 1024;

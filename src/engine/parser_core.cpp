@@ -12,18 +12,6 @@
 
 namespace pellux {
 
-namespace {
-
-// Only blanks, or nothing: checked without building a trimmed copy.
-bool IsBlankText(std::string_view text) {
-    for (char c : text) {
-        if (c != ' ') return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 Parser::Parser(Engine::State& state)
     : state_(state), window_(state.scanner), abort_(state.services.abort) {}
 
@@ -225,7 +213,7 @@ void Parser::ExpectNot(const TokenSet& forbidden) {
 void Parser::BlankLinesFor(TokenKind kind, Side side) {
     if (Mode() != RunMode::Reformat) return;
     if (state_.services.settings.working().keepBlankLines) return;
-    if (IsBlankText(Lines().lastWrittenLine())) return;
+    if (Lines().lastWrittenLineBlank()) return;
     if ((inInterface || inDeclarationList) && kSubprogramWords.contains(kind)) return;
     const DerivedSets& sets = state_.services.settings.derived();
     const TokenSet& set = side == Side::before ? sets.blankLineBefore : sets.blankLineAfter;

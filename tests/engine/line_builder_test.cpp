@@ -272,7 +272,7 @@ TEST_F(LineBuilderTest, BreakLines) {
     lines.WriteBreakLine();
     EXPECT_EQ(Output(), "    x\n    (*================*)\n");
     EXPECT_EQ(lines.outputLineCount(), 2);
-    EXPECT_EQ(lines.lastWrittenLine(), "x");
+    EXPECT_FALSE(lines.lastWrittenLineBlank());
 
     context.nestingStackEmpty = false;
     lines.WriteBreakLine();
