@@ -241,17 +241,17 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         FlushLine(indentLevel);
         if (!Writing()) return;
     }
-    if (numberEnd_) {
-        numberEnd_ = false;
-        if (length_ > 0 && buffer_[length_ - 1] != ' ' &&
+    std::uint32_t start = epoch_;
+    if (append_.any()) [[unlikely]] {
+        const AppendRequests asked = append_;
+        append_ = AppendRequests{};
+        if (asked.noBreakBeforeNext) start = 0;
+        if (asked.numberEnd && length_ > 0 && buffer_[length_ - 1] != ' ' &&
             WouldContinueNumber(buffer_[length_ - 1], text)) {
             AppendBlank();
             if (!Writing()) return;
         }
-    }
-    if (controlCharacterEnd_) {
-        controlCharacterEnd_ = false;
-        if (length_ > 0 && size > 0 && buffer_[length_ - 1] != ' ' &&
+        if (asked.controlCharacterEnd && length_ > 0 && size > 0 && buffer_[length_ - 1] != ' ' &&
             !Scanner::EndsControlCharacter(text.front())) {
             AppendBlank();
             if (!Writing()) return;
@@ -264,8 +264,7 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
     }
     const int pos = length_;
     // Not a place to wrap when it would leave a caret's "^X" at the end of a line.
-    tokenStart_[pos] = noBreakBeforeNext_ ? 0 : epoch_;
-    noBreakBeforeNext_ = false;
+    tokenStart_[pos] = start;
     const std::uint8_t classes = KindClasses(kind);
     if (classes & kTarget) {
         // The mark falls where the next token will start, after the blank spacing will add.
@@ -489,13 +488,8 @@ void LineBuilder::ClearLine() {
     firstTarget_ = kNoTarget;
     length_ = 0;
     buffer_[0] = '\0';
-    controlCharacterEnd_ = false;
-    numberEnd_ = false;
-    noBreakBeforeNext_ = false;
-    glueAfterNextName_ = false;
-    blankAfterNextName_ = false;
-    literalAfterNextName_ = false;
-    caretInLiteral_ = false;
+    append_ = AppendRequests{};
+    caret_ = CaretRequests{};
 }
 
 void LineBuilder::NewLine() {
@@ -558,18 +552,18 @@ bool LineBuilder::CaretBeforeOneCharacter(const EmitItem& item) {
             case kPlus:
                 break;  // the same character follows at once, or a blank the spacing adds
             case kStrLit:
-                glueAfterNextName_ = true;  // the source's literal runs on into what follows
+                caret_.glueAfterNextName = true;  // the source's literal runs on into what follows
                 break;
             case kNoToken:
                 if (after == '^') {  // into another caret pair, or a caret
-                    glueAfterNextName_ = true;
-                    literalAfterNextName_ = true;
+                    caret_.glueAfterNextName = true;
+                    caret_.literalAfterNextName = true;
                     break;
                 }
-                blankAfterNextName_ = true;
+                caret_.blankAfterNextName = true;
                 break;
             default:
-                blankAfterNextName_ = true;
+                caret_.blankAfterNextName = true;
                 break;
         }
         return false;
@@ -583,7 +577,7 @@ bool LineBuilder::CaretBeforeOneCharacter(const EmitItem& item) {
         default:
             break;
     }
-    glueAfterNextName_ = true;
+    caret_.glueAfterNextName = true;
     return false;
 }
 
@@ -602,8 +596,11 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
         case EmitAction::text:
             if (item.text != nullptr) {
                 AppendWhileWriting(*item.text, kStrLit);
-                controlCharacterEnd_ = k == kStrLit && Scanner::EndsWithControlCharacter(*item.text);
-                numberEnd_ = k == kNumLit;
+                if (k == kNumLit) {
+                    append_.numberEnd = true;
+                } else if (k == kStrLit && Scanner::EndsWithControlCharacter(*item.text)) {
+                    append_.controlCharacterEnd = true;
+                }
             }
             break;
         case EmitAction::comment:
@@ -629,19 +626,23 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     const std::uint8_t next = KindClasses(nextKind);
     // What the caret just before asked of the blank after this token; a caret here may ask the
     // same of the next one.
-    const bool glueThis = glueAfterNextName_;
-    const bool blankThis = blankAfterNextName_;
-    const bool caretInLiteral = caretInLiteral_ && k == kCaret;
-    caretInLiteral_ = literalAfterNextName_;
-    glueAfterNextName_ = false;
-    blankAfterNextName_ = false;
-    literalAfterNextName_ = false;
+    bool glueThis = false;
+    bool blankThis = false;
+    bool caretInLiteral = false;
+    if (caret_.any()) [[unlikely]] {
+        const CaretRequests asked = caret_;
+        caret_ = CaretRequests{};
+        glueThis = asked.glueAfterNextName;
+        blankThis = asked.blankAfterNextName;
+        caretInLiteral = asked.caretInLiteral && k == kCaret;
+        caret_.caretInLiteral = asked.literalAfterNextName;
+    }
     bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
                              ((mine & kWordLike) && (next & kWordLike)) ||
                              (k == kCaret && CaretCouldReadAsCharacter(item, nextKind, caretInLiteral));
     if (glueThis) {
         blankWanted = false;
-        noBreakBeforeNext_ = true;  // "^X" read at a line's end would be a control character
+        append_.noBreakBeforeNext = true;  // "^X" read at a line's end would be a control character
     }
     if (blankThis) blankWanted = true;
     if (k != kPComment && k != kBComment) previousKind_ = k;

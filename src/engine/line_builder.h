@@ -13,6 +13,7 @@
 // more is written. Writing and buffer operations do nothing outside Reformat runs.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -221,22 +222,33 @@ private:
     std::uint32_t epoch_ = 1;
     int length_ = 0;
     int previousKind_ = 0;  // the last token emitted that was no comment
-    // The buffer ends with a string literal whose last piece is a control character "^X": the
-    // next text must not start with a character that would make the caret a pointer symbol.
-    bool controlCharacterEnd_ = false;
-    // The buffer ends with a number: the next text must not read back as part of it.
-    bool numberEnd_ = false;
-    bool noBreakBeforeNext_ = false;  // the next text's start is no wrap position
-    // A pointer caret glued to a one-letter name: no blank after that name either, so that the
-    // caret stays a pointer symbol without a blank the source did not have ("[^A..^Z]").
-    bool glueAfterNextName_ = false;
-    // In a type, "^X" that a plain reading takes for a control character: a blank after the
-    // name keeps it one.
-    bool blankAfterNextName_ = false;
-    // The source's "^X" runs on into another caret pair ("^T^["): the caret after the name
-    // continues a literal there, whatever the engine took the name for.
-    bool literalAfterNextName_ = false;
-    bool caretInLiteral_ = false;  // the next token, a caret, is such a continuation
+    // What the last text asked of the next one. All false almost always: tested as one word.
+    struct AppendRequests {
+        // The buffer ends with a string literal whose last piece is a control character "^X":
+        // the next text must not start with a character that would make the caret a pointer.
+        bool controlCharacterEnd = false;
+        // The buffer ends with a number: the next text must not read back as part of it.
+        bool numberEnd = false;
+        bool noBreakBeforeNext = false;  // the next text's start is no wrap position
+        bool unused = false;
+        bool any() const { return std::bit_cast<std::uint32_t>(*this) != 0; }
+    };
+    AppendRequests append_;
+    // What a caret asked of the tokens after it (see CaretBeforeOneCharacter), tested the same way.
+    struct CaretRequests {
+        // A pointer caret glued to a one-letter name: no blank after that name either, so that
+        // the caret stays a pointer symbol without a blank the source did not have ("[^A..^Z]").
+        bool glueAfterNextName = false;
+        // In a type, "^X" that a plain reading takes for a control character: a blank after
+        // the name keeps it one.
+        bool blankAfterNextName = false;
+        // The source's "^X" runs on into another caret pair ("^T^["): the caret after the name
+        // continues a literal there, whatever the engine took the name for.
+        bool literalAfterNextName = false;
+        bool caretInLiteral = false;  // the next token, a caret, is such a continuation
+        bool any() const { return std::bit_cast<std::uint32_t>(*this) != 0; }
+    };
+    CaretRequests caret_;
     bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, bool inLiteral);
     bool CaretBeforeOneCharacter(const EmitItem& item);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
