@@ -588,9 +588,11 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     switch (ActionOf(k)) {
         case EmitAction::identifier:
             if (item.text != nullptr) {
-                // Recasing may stop the run (a question answered with Stop): checked append.
-                if (capitalizer_ != nullptr) capitalizer_->RecaseIdentifier(*item.text);
-                AppendText(*item.text, kIdentifier);
+                if (capitalizer_ != nullptr) {
+                    capitalizer_->RecaseIdentifier(*item.text);
+                    if (!Writing()) return;  // recasing may stop the run (a question answered Stop)
+                }
+                AppendWhileWriting(*item.text, kIdentifier);
             }
             break;
         case EmitAction::text:
