@@ -375,7 +375,7 @@ void LineBuilder::FlushLine(int level) {
     }
     if (n <= room && room >= o.minimumLineLength) {  // the usual case: the line fits
         const std::string_view piece(buffer_, static_cast<std::size_t>(n));
-        SetLastWrittenLine(piece);
+        lastWrittenBlank_ = buffer_[n - 1] == ' ';  // trailing blanks are cut: blank means all blank
         WritePiece(piece, indent, trimNextLine);
         if (abort_.aborted()) return;
         trimNextLine = true;
