@@ -138,6 +138,7 @@ ScannerOptions ScannerOptions::FromSettings(const Settings& settings) {
 
 void Scanner::Configure(const ScannerOptions& options, RunMode mode) {
     options_ = options;
+    tabBlank_ = options.keepTabCharacters ? ' ' : '\t';
     mode_ = mode;
 }
 
@@ -326,7 +327,8 @@ void Scanner::StartScan(const std::vector<std::string>& lines) {
     tokenComment_.reset();
     slots_[0] = Token();
     slots_[1] = Token();
-    currentSlot_ = 0;
+    current_ = &slots_[0];
+    lookahead_ = &slots_[1];
     ScanLookahead();
     // A first line that is blank would otherwise leave a line end in the lookahead slot, and the
     // first Advance would hand it to the parser.
@@ -672,7 +674,100 @@ inline void Scanner::ScanIntoLookahead() {
     next.parenDepth = 0;
 }
 
-[[gnu::always_inline]] inline void Scanner::ScanLookaheadInline() {
+// The usual token, scanned here instead of by the general path: a word, a number or a symbol,
+// on the current line or, past line ends, on a later one. For everything else (comments, string
+// literals, carets, characters that start no token, exclude regions, the end of the text, kept
+// tabs and blank lines) it returns false, having changed only what the general path then finds
+// the same way (the lines passed). The kinds it gives need none of the lookahead's checks.
+//
+// Lines are std::strings, so a '\0' follows the last character: the blank and word loops stop
+// at it without testing the length (no table lets '\0' through).
+[[gnu::always_inline]] inline bool Scanner::ScanPlainToken(Token& next) {
+    if (excludePending_ || endOfFile_ || next.comment) return false;
+    int c = column_;
+    const char* p;
+    while (true) {
+        p = lineText_.data();
+        const int length = static_cast<int>(lineText_.size());
+        if (c <= length) {
+            while (IsSpace(p[c - 1])) ++c;
+            if (c <= length) break;
+        }
+        // The line is used up: the window drops the line end and goes on on the next line.
+        if (options_.keepBlankLines) return false;
+        NextLine();
+        if (endOfFile_) return false;
+        lineEndPassed_ = true;
+        c = 1;
+    }
+    const char first = p[c - 1];
+    const char second = p[c];  // '\0' at the line's end
+    TokenKind kind;
+    int end = c + 1;
+    switch (kChars.cls[U(first)]) {
+        case ccLetter: {
+            while (kChars.identChar[U(p[end - 1])]) ++end;
+            const std::string_view word(p + c - 1, static_cast<std::size_t>(end - c));
+            kind = LookupWord(word);
+            if (kind == kUnknown) {
+                kind = kIdentifier;
+                next.text.assign(word.substr(0, kTokenTextMax));
+            } else {
+                next.text.clear();
+            }
+            break;
+        }
+        case ccDigit:
+            column_ = c;
+            ScanNumber(next.text);
+            kind = kNumLit;
+            end = column_;
+            break;
+        case ccParen:
+            if (second == '*') return false;
+            if (second == '.') {
+                kind = kLParenDot;
+                ++end;
+            } else {
+                kind = kLParen;
+            }
+            next.text.clear();
+            break;
+        case ccSlash:
+            if (second == '/') return false;
+            kind = kSlash;
+            next.text.clear();
+            break;
+        case ccTwoFirst:
+            kind = TwoCharSymbol(first, second);
+            if (kind != kUnknown) {
+                ++end;
+            } else {
+                kind = kChars.symbol[U(first)];
+            }
+            next.text.clear();
+            break;
+        case ccOther:
+            kind = kChars.symbol[U(first)];
+            if (kind == kUnknown) return false;
+            next.text.clear();
+            break;
+        default:
+            return false;
+    }
+    column_ = end;
+    newlineSeen_ = false;
+    previousKind_ = kind;
+    next.kind = kind;
+    next.line = static_cast<std::int16_t>(lineIndex_);
+    next.column = static_cast<std::int16_t>(end);
+    next.parenDepth = 0;
+    return true;
+}
+
+// The general path: every token, with the checks that stop the run on a character that starts
+// no token or a string literal left open.
+[[gnu::noinline]] void Scanner::ScanLookaheadChecked() {
     while (true) {
         ScanIntoLookahead();
         const Token& next = lookahead();
@@ -690,6 +785,10 @@ inline void Scanner::ScanIntoLookahead() {
         }
         if (mode_ == RunMode::Reformat || !(flags & kfComment)) return;
     }
+}
+
+[[gnu::always_inline]] inline void Scanner::ScanLookaheadInline() {
+    if (!ScanPlainToken(lookahead())) ScanLookaheadChecked();
 }
 
 void Scanner::ScanLookahead() { ScanLookaheadInline(); }
@@ -710,28 +809,30 @@ void Scanner::Advance() {
         return;
     }
     // The lookahead slot becomes the current one; the old current slot (with its Comment, which
-    // the next scan releases, and its text buffer, which it reuses) becomes the lookahead.
-    if (const TokenKind was = current().kind; was != kPComment && was != kBComment)
+    // the next scan releases, and its text buffer, which it reuses) becomes the lookahead. The
+    // scan functions never swap the slots, so the two references stay right.
+    Token& now = *lookahead_;
+    Token& next = *current_;
+    if (const TokenKind was = next.kind; was != kPComment && was != kBComment)
         kindBeforeCurrent_ = was;
-    currentSlot_ ^= 1;
+    current_ = &now;
+    lookahead_ = &next;
     emitted_ = false;
-    Token& now = current();
     parenDepth_ = static_cast<std::int16_t>(parenDepth_ + kKinds.parenDelta[now.kind]);
     now.parenDepth = parenDepth_;
     lineEndPassed_ = false;
     ScanLookaheadInline();
     // "else" at the end of a line and "if" on the next stay two tokens
-    if (options_.joinElseIf && now.kind == kElse && lookahead().kind == kIf && !lineEndPassed_) {
+    if (now.kind == kElse && next.kind == kIf && options_.joinElseIf && !lineEndPassed_) {
         // The joined token ends where the "if" ends, so repositioning to it never reads the
         // "if" a second time.
         now.kind = kElseIf;
-        now.line = lookahead().line;
-        now.column = lookahead().column;
+        now.line = next.line;
+        now.column = next.column;
         ScanLookaheadInline();
     }
-    while (lookahead().kind == kNewLine) ScanLookaheadInline();
+    while (next.kind == kNewLine) ScanLookaheadInline();
     if (kUnarySignContext.contains(now.kind)) {
-        Token& next = lookahead();
         if (next.kind == kPlus) next.kind = kUnaryPlus;
         if (next.kind == kMinus) next.kind = kUnaryMinus;
     }

@@ -98,10 +98,10 @@ public:
 
     // The two slots swap roles on Advance (no token is copied): a reference taken before an
     // Advance refers to the other slot afterwards, so keep a copy of a token you need later.
-    const Token& current() const { return slots_[currentSlot_]; }
-    Token& current() { return slots_[currentSlot_]; }
-    const Token& lookahead() const { return slots_[currentSlot_ ^ 1]; }
-    Token& lookahead() { return slots_[currentSlot_ ^ 1]; }
+    const Token& current() const { return *current_; }
+    Token& current() { return *current_; }
+    const Token& lookahead() const { return *lookahead_; }
+    Token& lookahead() { return *lookahead_; }
     bool emitted() const { return emitted_; }
     void setEmitted(bool emitted) { emitted_ = emitted; }
     std::int16_t parenDepth() const { return parenDepth_; }
@@ -174,7 +174,8 @@ private:
     TokenKind ScanToken(std::string& text, std::shared_ptr<Comment>& comment, bool passLineEnds);
     void SetLineIndex(int index);
     void SkipBlanks();
-    bool IsSpace(char c) const { return c == ' ' || (c == '\t' && !options_.keepTabCharacters); }
+    // A blank, or a tab while tabs are not kept: tabBlank_ is the tab then, else a second blank.
+    bool IsSpace(char c) const { return c == ' ' || c == tabBlank_; }
     bool BlankSpan(int from, int to) const;  // columns from..to (1-based, inclusive) are blank
     TokenKind ScanAtColumn(std::string& text);
     TokenKind ScanWord(std::string& text);
@@ -207,9 +208,12 @@ private:
     void AddCommentLine(Comment& comment, std::string_view text);
     void ScanIntoLookahead();
     void ScanLookaheadInline();
+    bool ScanPlainToken(Token& next);
+    void ScanLookaheadChecked();
 
     AbortChannel& abort_;
     ScannerOptions options_;
+    char tabBlank_ = '\t';
     RunMode mode_ = RunMode::Reformat;
     std::function<void(int)> lineLevelHook_;
     std::function<void(int)> progressHook_;
@@ -232,7 +236,10 @@ private:
     bool rawSkip_ = false;
 
     Token slots_[2];
-    int currentSlot_ = 0;
+    // The slot each role stands in: pointers, not an index, so that reaching a slot costs no
+    // multiplication (the scanner is never copied or moved, so they stay valid).
+    Token* current_ = &slots_[0];
+    Token* lookahead_ = &slots_[1];
     bool emitted_ = false;
     std::int16_t parenDepth_ = 0;
     bool halted_ = false;
