@@ -262,14 +262,21 @@ std::string_view Scanner::FetchSourceLine(int index) {
 void Scanner::LoadLine(int& index) {
     const int count = lineCount();
     if (index < 0) index = 0;
-    while (index < count) {
-        lineText_ = FetchSourceLine(index);
+    // In Scan mode every line fetched runs the line-level hook, with the abort report naming that
+    // line, as FetchSourceLine does; otherwise only the line reached is worth reporting.
+    const bool levelHook = mode_ == RunMode::Scan && lineLevelHook_;
+    for (; index < count; ++index) {
+        const std::string& line = (*lines_)[static_cast<std::size_t>(index)];
+        if (levelHook) {
+            abort_.setReportLine(index);
+            if (index >= 1) lineLevelHook_(index - 1);
+        }
         // Inside a comment a line is the comment's text, whatever it looks like.
-        if (inComment_ || !IsBreakLine(lineText_, options_.filler)) {
+        if (inComment_ || !IsBreakLine(line, options_.filler)) {
+            lineText_ = line;
             SetLineIndex(index);
             return;
         }
-        ++index;
     }
     index = count;
     SetLineIndex(index);
@@ -294,6 +301,26 @@ void Scanner::NextLine() {
         lineText_ = {};
         column_ = 1;
     }
+}
+
+// NextLine for the window's usual case, without its calls: the next line is there, no line-level
+// hook runs, and the line cannot be a break line (one ends with ")", trailing blanks aside).
+// Anything else goes through NextLine.
+[[gnu::always_inline]] inline void Scanner::StepLine() {
+    const int index = lineIndex_ + 1;
+    if (index < lineCount() && !(mode_ == RunMode::Scan && lineLevelHook_)) {
+        const std::string& line = (*lines_)[static_cast<std::size_t>(index)];
+        const char last = line.empty() ? '\0' : line.back();
+        if (last != ')' && last != ' ') {
+            endOfFile_ = false;
+            lineText_ = line;
+            SetLineIndex(index);
+            if (progressHook_) progressHook_(index);
+            column_ = 1;
+            return;
+        }
+    }
+    NextLine();
 }
 
 int Scanner::ExcludeRegionEnd(int commentLine) {
@@ -695,7 +722,7 @@ inline void Scanner::ScanIntoLookahead() {
         }
         // The line is used up: the window drops the line end and goes on on the next line.
         if (options_.keepBlankLines) return false;
-        NextLine();
+        StepLine();
         if (endOfFile_) return false;
         lineEndPassed_ = true;
         c = 1;

@@ -173,6 +173,7 @@ private:
     // line end sets lineEndPassed_ instead of being returned as kind 14.
     TokenKind ScanToken(std::string& text, std::shared_ptr<Comment>& comment, bool passLineEnds);
     void SetLineIndex(int index);
+    void StepLine();
     void SkipBlanks();
     // A blank, or a tab while tabs are not kept: tabBlank_ is the tab then, else a second blank.
     bool IsSpace(char c) const { return c == ' ' || c == tabBlank_; }
