@@ -51,66 +51,6 @@ constexpr std::array<ReservedWord, kReservedWordCount> kReservedWords = BuildRes
 
 const std::array<ReservedWord, kReservedWordCount>& ReservedWordTable() { return kReservedWords; }
 
-namespace {
-
-// Lookup runs once per word of the source, so it goes through a small hash table built at
-// compile time from the sorted table instead of the binary search: the hash reads only the length
-// and three letters, then one case-blind comparison usually decides. No allocation. The answer is
-// the same as the binary search's (the tests compare both).
-// About eleven slots a word: a word that is none mostly meets an empty slot at once.
-constexpr int kWordHashSlots = 1024;
-
-constexpr unsigned WordHash(std::size_t n, unsigned char first, unsigned char second,
-                            unsigned char last) {
-    // the letters are upper case here; | 0x20 folds them the same way for either case
-    const unsigned h = static_cast<unsigned>(n) * 131u + (first | 0x20u) * 31u +
-                       (second | 0x20u) * 7u + (last | 0x20u) * 3u;
-    return h & (kWordHashSlots - 1);
-}
-
-constexpr std::size_t LongestReservedWord() {
-    std::size_t n = 0;
-    for (const ReservedWord& w : kReservedWords) n = std::max<std::size_t>(n, w.length);
-    return n;
-}
-constexpr std::size_t kLongestReservedWord = LongestReservedWord();
-
-constexpr std::array<std::int8_t, kWordHashSlots> BuildWordSlots() {
-    std::array<std::int8_t, kWordHashSlots> slots{};
-    for (auto& s : slots) s = -1;
-    for (int i = 0; i < kReservedWordCount; ++i) {
-        const ReservedWord& w = kReservedWords[i];
-        const std::size_t n = w.length;
-        const auto at = [&](std::size_t j) { return static_cast<unsigned char>(w.name[j]); };
-        unsigned h = WordHash(n, at(0), at(n > 1 ? 1 : 0), at(n - 1));
-        while (slots[h] != -1) h = (h + 1) & (kWordHashSlots - 1);
-        slots[h] = static_cast<std::int8_t>(i);
-    }
-    return slots;
-}
-
-constexpr std::array<std::int8_t, kWordHashSlots> kWordSlots = BuildWordSlots();
-
-}  // namespace
-
-TokenKind LookupWord(std::string_view word) {
-    const std::size_t n = word.size();
-    if (n == 0 || n > kLongestReservedWord) return kUnknown;
-    const auto at = [&](std::size_t j) { return static_cast<unsigned char>(word[j]); };
-    unsigned h = WordHash(n, at(0), at(n > 1 ? 1 : 0), at(n - 1));
-    while (true) {
-        const int i = kWordSlots[h];
-        if (i < 0) return kUnknown;
-        const ReservedWord& entry = kReservedWords[i];
-        if (entry.length == n) {
-            std::size_t j = 0;
-            while (j < n && entry.name[j] == UpperAscii(word[j])) ++j;
-            if (j == n) return entry.kind;
-        }
-        h = (h + 1) & (kWordHashSlots - 1);
-    }
-}
-
 TokenKind LookupWordBySearch(std::string_view word) {
     if (word.empty() || word.size() > std::size_t(kTokenNameMax)) return kUnknown;
     char upper[kTokenNameMax];

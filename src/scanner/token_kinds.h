@@ -337,9 +337,71 @@ struct ReservedWord {
 inline constexpr int kReservedWordCount = 92;
 const std::array<ReservedWord, kReservedWordCount>& ReservedWordTable();
 
+// Word lookup runs once per word of the source, so it is inline and reads one slot of a perfect
+// hash built at compile time from the kind table: the key packs the length and the first, middle
+// and last characters (case folded), no two of kinds 18..109 share a slot, and a word that is
+// none mostly fails on an empty slot or on the length. LookupWordBySearch gives the same answers
+// (the tests compare both).
+namespace word_lookup {
+inline constexpr unsigned kSlotBits = 9;
+inline constexpr unsigned kSlots = 1u << kSlotBits;
+// Chosen by search so that the reserved words and symbols never collide (checked below).
+inline constexpr std::uint32_t kFactor = 0xb6c2a717u;
+
+constexpr unsigned HashOf(std::string_view word) {
+    const std::size_t n = word.size();
+    const auto at = [&](std::size_t j) { return static_cast<std::uint32_t>(static_cast<unsigned char>(word[j])); };
+    // | 0x20 folds the letters' case in all three characters at once
+    const std::uint32_t key = (at(0) | at(n / 2) << 8 | at(n - 1) << 16 | 0x202020u) |
+                              static_cast<std::uint32_t>(n) << 24;
+    return (key * kFactor) >> (32 - kSlotBits);
+}
+
+// The kind of the one candidate that hashes to each slot; kNoToken for an empty slot.
+struct Slots {
+    std::array<TokenKind, kSlots> kind{};
+    std::size_t longest = 0;
+    bool perfect = true;
+    bool lettersOnly = true;  // the names of kinds before the symbols are lower-case letters
+};
+
+constexpr Slots BuildSlots() {
+    Slots t{};
+    for (int k = 18; k < kTokenKindCount; ++k) {
+        const std::string_view name = kTokenKindTable[k].initialName;
+        TokenKind& slot = t.kind[HashOf(name)];
+        if (slot != kNoToken) t.perfect = false;
+        slot = static_cast<TokenKind>(k);
+        if (name.size() > t.longest) t.longest = name.size();
+        for (char c : name)
+            if (k < kLParen && !(c >= 'a' && c <= 'z')) t.lettersOnly = false;
+    }
+    return t;
+}
+
+inline constexpr Slots kSlotTable = BuildSlots();
+static_assert(kSlotTable.perfect, "two reserved words share a hash slot: choose another factor");
+static_assert(kSlotTable.lettersOnly, "the comparison below expects lower-case letters in words");
+
+}  // namespace word_lookup
+
 // The kind of the reserved word, directive or symbol `word` spells, in any letter case, or
 // kUnknown when it spells none. No allocation.
-TokenKind LookupWord(std::string_view word);
+constexpr TokenKind LookupWord(std::string_view word) {
+    const std::size_t n = word.size();
+    if (n == 0 || n > word_lookup::kSlotTable.longest) return kUnknown;
+    const TokenKind kind = word_lookup::kSlotTable.kind[word_lookup::HashOf(word)];
+    if (kind == kNoToken) return kUnknown;
+    const std::string_view name = kTokenKindTable[kind].initialName;
+    if (name.size() != n) return kUnknown;
+    // A word's name is lower-case letters: c | 0x20 equals such a letter only for the letter in
+    // either case. Symbols compare as they are.
+    const char fold = kind < kLParen ? 0x20 : 0;
+    for (std::size_t j = 0; j < n; ++j)
+        if (static_cast<char>(word[j] | fold) != name[j]) return kUnknown;
+    return kind;
+}
+
 // The same answer by binary search over ReservedWordTable(), as the table is defined to be used.
 TokenKind LookupWordBySearch(std::string_view word);
 

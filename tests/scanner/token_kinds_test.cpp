@@ -59,6 +59,26 @@ TEST(TokenKinds, HashLookupAgreesWithBinarySearch) {
     }
 }
 
+// The hash reads only the length and three characters, and folds case with | 0x20: a word that
+// differs from a reserved word in any one character must still be told apart, and characters
+// that fold onto each other without being letters ('[' and '{', '@' and '`') are no match.
+TEST(TokenKinds, HashLookupTellsOneCharacterChangesApart) {
+    const std::string replacements = "aAzZeE_09[{@`^~ \x7f\x80\xc1\xe1\xff()*.:=<>";
+    for (int k = 18; k < kTokenKindCount; ++k) {
+        const std::string w(InitialKindName(k));
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            for (char r : replacements) {
+                std::string probe = w;
+                probe[i] = r;
+                EXPECT_EQ(int(LookupWord(probe)), int(LookupWordBySearch(probe))) << probe;
+            }
+            std::string flipped = w;
+            flipped[i] = static_cast<char>(flipped[i] ^ 0x20);
+            EXPECT_EQ(int(LookupWord(flipped)), int(LookupWordBySearch(flipped))) << flipped;
+        }
+    }
+}
+
 TEST(TokenKinds, EveryReservedWordAndSymbolLooksUpAsItself) {
     for (int k = 18; k < kTokenKindCount; ++k)
         EXPECT_EQ(int(LookupWord(InitialKindName(k))), k) << InitialKindName(k);
