@@ -227,20 +227,22 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
 
 // Append Text once Writing() is known to hold (Emit Token has just checked it).
 [[gnu::always_inline]] inline void LineBuilder::AppendWhileWriting(std::string_view text, int kind) {
-    if (text.size() > static_cast<std::size_t>(kBufferSize - 1)) {
-        // Longer than the buffer (texts never are): in pieces rather than cut.
-        while (text.size() > static_cast<std::size_t>(kBufferSize - 1) && Writing()) {
-            AppendText(text.substr(0, kBufferSize - 1), kUnknown);
-            text.remove_prefix(kBufferSize - 1);
+    // One test for both rare cases: a text that does not fit the buffer's rest, or the buffer.
+    if (static_cast<std::size_t>(length_) + text.size() + 1 > static_cast<std::size_t>(kBufferSize))
+        [[unlikely]] {
+        if (text.size() > static_cast<std::size_t>(kBufferSize - 1)) {
+            // Longer than the buffer (texts never are): in pieces rather than cut.
+            while (text.size() > static_cast<std::size_t>(kBufferSize - 1) && Writing()) {
+                AppendText(text.substr(0, kBufferSize - 1), kUnknown);
+                text.remove_prefix(kBufferSize - 1);
+            }
+            AppendText(text, kUnknown);
+            return;
         }
-        AppendText(text, kUnknown);
-        return;
-    }
-    const int size = static_cast<int>(text.size());
-    if (length_ + size + 1 > kBufferSize) {
         FlushLine(indentLevel);
         if (!Writing()) return;
     }
+    const int size = static_cast<int>(text.size());
     std::uint32_t start = epoch_;
     if (append_.any()) [[unlikely]] {
         const AppendRequests asked = append_;
@@ -274,7 +276,6 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
     }
     CopyText(buffer_ + pos, text.data(), text.size());
     length_ += size;
-    buffer_[length_] = '\0';
 }
 
 // Append Text(" ", 2) without the general path: a blank is the most frequent text.
@@ -286,7 +287,6 @@ void LineBuilder::AppendBlank() {
     }
     tokenStart_[length_] = epoch_;
     buffer_[length_++] = ' ';
-    buffer_[length_] = '\0';
 }
 
 void LineBuilder::MarkAndOrBreak() {
