@@ -71,6 +71,7 @@ constexpr std::uint8_t kfComment = 4;   // dropped outside Reformat runs
 struct KindTables {
     std::array<std::uint8_t, 256> scanned{};
     std::array<std::int8_t, 256> parenDelta{};
+    std::array<bool, 256> unaryContext{};  // kUnarySignContext as a table: one load a token
 };
 
 constexpr KindTables BuildKindTables() {
@@ -82,6 +83,8 @@ constexpr KindTables BuildKindTables() {
     }
     t.parenDelta[kLParen] = 1;
     t.parenDelta[kRParen] = -1;
+    for (int k = 0; k < 256; ++k)
+        t.unaryContext[static_cast<std::size_t>(k)] = kUnarySignContext.contains(k);
     return t;
 }
 
@@ -494,23 +497,26 @@ TokenKind Scanner::ScanToken(std::string& text, std::shared_ptr<Comment>& commen
 void Scanner::ScanNumber(std::string& text) {
     const int start = column_;
     const int length = static_cast<int>(lineText_.size());
-    while (column_ <= length) {
-        const char c = lineText_[column_ - 1];
-        const char next = column_ < length ? lineText_[column_] : '\0';
-        if (IsDigit(c)) {
-            ++column_;
-        } else if (c == '.') {
+    const char* p = lineText_.data();
+    int c = column_;
+    while (true) {
+        while (IsDigit(p[c - 1])) ++c;  // the '\0' after the line ends the run
+        if (c > length) break;
+        const char here = p[c - 1];
+        const char next = p[c];  // '\0' at the line's end
+        if (here == '.') {
             // "1..10" leaves ".." for the range; "(.1.)" leaves ".)" for the bracket
             if (next == '.' || next == ')') break;
-            ++column_;
-        } else if (c == 'e' || c == 'E') {
-            ++column_;
-            if (next == '+' || next == '-') ++column_;
+            ++c;
+        } else if (here == 'e' || here == 'E') {
+            ++c;
+            if (next == '+' || next == '-') ++c;
         } else {
             break;
         }
     }
-    text.assign(lineText_.substr(start - 1, column_ - start));
+    column_ = c;
+    text.assign(p + start - 1, static_cast<std::size_t>(c - start));
 }
 
 void Scanner::ScanStringLiteral(std::string& text) {
@@ -568,13 +574,14 @@ void Scanner::RecycleComment(std::shared_ptr<Comment>& comment) {
     }
 }
 
+// A released Comment keeps its line strings: the new comment's lines are written over them in
+// place (most comments have one line, so its buffer is simply reused), and EndCommentLines
+// passes the ones left over to the pool.
 std::shared_ptr<Comment> Scanner::NewComment() {
+    commentLinesUsed_ = 0;
     if (spareComment_ == nullptr) return std::make_shared<Comment>();
     std::shared_ptr<Comment> comment = std::move(spareComment_);
     Comment& c = *comment;
-    // The line strings go to the pool with their buffers.
-    for (std::string& line : c.lines) spareLines_.push_back(std::move(line));
-    c.lines.clear();
     c.aloneBefore = false;
     c.aloneAfter = false;
     c.excludeStart = false;
@@ -582,6 +589,11 @@ std::shared_ptr<Comment> Scanner::NewComment() {
 }
 
 void Scanner::AddCommentLine(Comment& comment, std::string_view text) {
+    if (commentLinesUsed_ < comment.lines.size()) {
+        comment.lines[commentLinesUsed_++].assign(text);
+        return;
+    }
+    ++commentLinesUsed_;
     if (spareLines_.empty()) {
         comment.lines.emplace_back(text);
         return;
@@ -589,6 +601,13 @@ void Scanner::AddCommentLine(Comment& comment, std::string_view text) {
     comment.lines.push_back(std::move(spareLines_.back()));
     spareLines_.pop_back();
     comment.lines.back().assign(text);
+}
+
+void Scanner::EndCommentLines(Comment& comment) {
+    while (comment.lines.size() > commentLinesUsed_) {
+        spareLines_.push_back(std::move(comment.lines.back()));
+        comment.lines.pop_back();
+    }
 }
 
 // Brace or paren comment starting at the column. Ends at the first closing bracket; comments do
@@ -628,6 +647,7 @@ TokenKind Scanner::ScanComment(bool paren) {
         start = 1;
         search = 1;
     }
+    EndCommentLines(*comment);
     NoteComment(*comment);
     *commentOut_ = std::move(comment);
     return paren ? kPComment : kBComment;
@@ -639,6 +659,7 @@ TokenKind Scanner::ScanLineComment() {
     comment->aloneBefore = BlankSpan(1, column_ - 1);
     comment->aloneAfter = true;
     AddCommentLine(*comment, lineText_.substr(column_ - 1));
+    EndCommentLines(*comment);
     column_ = static_cast<int>(lineText_.size()) + 1;
     NoteComment(*comment);
     *commentOut_ = std::move(comment);
@@ -651,6 +672,7 @@ TokenKind Scanner::KeptTab() {
     comment->aloneBefore = BlankSpan(1, column_ - 1);
     comment->aloneAfter = BlankSpan(column_ + 1, length);
     AddCommentLine(*comment, "\t");
+    EndCommentLines(*comment);
     ++column_;
     *commentOut_ = std::move(comment);
     return kPComment;
@@ -661,6 +683,7 @@ TokenKind Scanner::KeptBlankLine() {
     comment->aloneBefore = true;
     comment->aloneAfter = true;
     AddCommentLine(*comment, " ");
+    EndCommentLines(*comment);
     column_ = static_cast<int>(lineText_.size()) + 1;
     *commentOut_ = std::move(comment);
     return kPComment;
@@ -669,10 +692,13 @@ TokenKind Scanner::KeptBlankLine() {
 // Conditional compilation and exclude regions are recognised on every new comment.
 void Scanner::NoteComment(Comment& comment) {
     const std::string_view first = comment.lines.front();
-    if (StartsWithText(first, "{$if") || StartsWithText(first, "(*$if"))
+    // "{$if" and "(*$if" have a "$" second or third: most comments are passed at once
+    const bool directive = first.size() > 2 && (first[1] == '$' || first[2] == '$');
+    if (directive && (StartsWithText(first, "{$if") || StartsWithText(first, "(*$if")))
         abort_.setConditionalCompilationSeen(true);
-    if (!rawSkip_ && !options_.excludeStartComment.empty() &&
-        EqualText(first, options_.excludeStartComment)) {
+    const std::string& excludeStart = options_.excludeStartComment;
+    if (!rawSkip_ && !excludeStart.empty() && first.size() == excludeStart.size() &&
+        EqualText(first, excludeStart)) {
         comment.excludeStart = true;
         excludePending_ = true;
     }
@@ -711,83 +737,91 @@ inline void Scanner::ScanIntoLookahead() {
 // at it without testing the length (no table lets '\0' through).
 [[gnu::always_inline]] inline bool Scanner::ScanPlainToken(Token& next) {
     if (excludePending_ || endOfFile_ || next.comment) return false;
-    int c = column_;
-    const char* p;
+    const char* line = lineText_.data();
+    std::size_t size = lineText_.size();
+    std::size_t offset = static_cast<std::size_t>(column_ - 1);
+    const char* at;  // the token's first character
     while (true) {
-        p = lineText_.data();
-        const int length = static_cast<int>(lineText_.size());
-        if (c <= length) {
-            while (IsSpace(p[c - 1])) ++c;
-            if (c <= length) break;
+        if (offset < size) {
+            at = line + offset;
+            while (IsSpace(*at)) ++at;
+            if (at < line + size) break;
         }
         // The line is used up: the window drops the line end and goes on on the next line.
         if (options_.keepBlankLines) return false;
         StepLine();
         if (endOfFile_) return false;
         lineEndPassed_ = true;
-        c = 1;
+        line = lineText_.data();
+        size = lineText_.size();
+        offset = 0;
     }
-    const char first = p[c - 1];
-    const char second = p[c];  // '\0' at the line's end
+    const char first = at[0];
+    const char second = at[1];  // '\0' at the line's end
+    const std::uint8_t cls = kChars.cls[U(first)];
+    const char* after = at + 1;  // just past the token
     TokenKind kind;
-    int end = c + 1;
-    switch (kChars.cls[U(first)]) {
-        case ccLetter: {
-            while (kChars.identChar[U(p[end - 1])]) ++end;
-            const std::string_view word(p + c - 1, static_cast<std::size_t>(end - c));
-            kind = LookupWord(word);
-            if (kind == kUnknown) {
-                kind = kIdentifier;
-                next.text.assign(word.substr(0, kTokenTextMax));
-            } else {
-                next.text.clear();
-            }
-            break;
+    if (cls == ccLetter) {
+        while (kChars.identChar[U(*after)]) ++after;
+        const std::string_view word(at, static_cast<std::size_t>(after - at));
+        kind = LookupWord(word);
+        if (kind == kUnknown) {
+            kind = kIdentifier;
+            next.text.assign(word.data(), std::min(word.size(), kTokenTextMax));
+        } else {
+            next.text.clear();
         }
-        case ccDigit:
-            column_ = c;
-            ScanNumber(next.text);
-            kind = kNumLit;
-            end = column_;
-            break;
-        case ccParen:
-            if (second == '*') return false;
-            if (second == '.') {
-                kind = kLParenDot;
-                ++end;
-            } else {
-                kind = kLParen;
-            }
-            next.text.clear();
-            break;
-        case ccSlash:
-            if (second == '/') return false;
-            kind = kSlash;
-            next.text.clear();
-            break;
-        case ccTwoFirst:
-            kind = TwoCharSymbol(first, second);
-            if (kind != kUnknown) {
-                ++end;
-            } else {
+    } else {
+        switch (cls) {
+            case ccOther:
                 kind = kChars.symbol[U(first)];
-            }
-            next.text.clear();
-            break;
-        case ccOther:
-            kind = kChars.symbol[U(first)];
-            if (kind == kUnknown) return false;
-            next.text.clear();
-            break;
-        default:
-            return false;
+                if (kind == kUnknown) return false;
+                break;
+            case ccDigit:
+                column_ = static_cast<int>(at - line) + 1;
+                ScanNumber(next.text);
+                kind = kNumLit;
+                after = line + (column_ - 1);
+                break;
+            case ccTwoFirst:
+                kind = TwoCharSymbol(first, second);
+                if (kind != kUnknown) {
+                    ++after;
+                } else {
+                    kind = kChars.symbol[U(first)];
+                }
+                break;
+            case ccParen:
+                if (second == '*') return false;
+                if (second == '.') {
+                    kind = kLParenDot;
+                    ++after;
+                } else {
+                    kind = kLParen;
+                }
+                break;
+            case ccSlash:
+                if (second == '/') return false;
+                kind = kSlash;
+                break;
+            case ccCaret:
+                // the pointer symbol where it can be nothing else; a control character goes the
+                // general way
+                if (*typeDepth_ <= 0 && !PostfixPosition()) return false;
+                kind = kCaret;
+                break;
+            default:
+                return false;
+        }
+        if (kind != kNumLit) next.text.clear();
     }
-    column_ = end;
+    const int column = static_cast<int>(after - line) + 1;
+    column_ = column;
     newlineSeen_ = false;
     previousKind_ = kind;
     next.kind = kind;
     next.line = static_cast<std::int16_t>(lineIndex_);
-    next.column = static_cast<std::int16_t>(end);
+    next.column = static_cast<std::int16_t>(column);
     next.parenDepth = 0;
     return true;
 }
@@ -859,7 +893,7 @@ void Scanner::Advance() {
         ScanLookaheadInline();
     }
     while (next.kind == kNewLine) ScanLookaheadInline();
-    if (kUnarySignContext.contains(now.kind)) {
+    if (kKinds.unaryContext[now.kind]) {
         if (next.kind == kPlus) next.kind = kUnaryPlus;
         if (next.kind == kMinus) next.kind = kUnaryMinus;
     }

@@ -207,6 +207,7 @@ private:
     void RecycleComment(std::shared_ptr<Comment>& comment);
     std::shared_ptr<Comment> NewComment();
     void AddCommentLine(Comment& comment, std::string_view text);
+    void EndCommentLines(Comment& comment);
     void ScanIntoLookahead();
     void ScanLookaheadInline();
     bool ScanPlainToken(Token& next);
@@ -234,6 +235,7 @@ private:
     std::shared_ptr<Comment>* commentOut_ = &tokenComment_;  // where the Comment being scanned goes
     std::shared_ptr<Comment> spareComment_;  // a released Comment, reused by the next one
     std::vector<std::string> spareLines_;    // line strings of reused Comments, with their buffers
+    std::size_t commentLinesUsed_ = 0;       // lines written so far into the Comment being built
     bool rawSkip_ = false;
 
     Token slots_[2];

@@ -350,7 +350,9 @@ inline constexpr std::uint32_t kFactor = 0xb6c2a717u;
 
 constexpr unsigned HashOf(std::string_view word) {
     const std::size_t n = word.size();
-    const auto at = [&](std::size_t j) { return static_cast<std::uint32_t>(static_cast<unsigned char>(word[j])); };
+    const auto at = [&](std::size_t j) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(word[j]));
+    };
     // | 0x20 folds the letters' case in all three characters at once
     const std::uint32_t key = (at(0) | at(n / 2) << 8 | at(n - 1) << 16 | 0x202020u) |
                               static_cast<std::uint32_t>(n) << 24;
