@@ -581,6 +581,24 @@ bool LineBuilder::CaretBeforeOneCharacter(const EmitItem& item) {
     return false;
 }
 
+// The blank after a caret or after the token a caret asked about: what the caret just before
+// asked of this token is applied, and a caret here may ask the same of the next one.
+bool LineBuilder::CaretSpacing(const EmitItem& item, int nextKind, bool blankWanted) {
+    const int k = item.kind;
+    const CaretRequests asked = caret_;
+    caret_ = CaretRequests{};
+    caret_.caretInLiteral = asked.literalAfterNextName;
+    if (!blankWanted && k == kCaret) {
+        blankWanted = CaretCouldReadAsCharacter(item, nextKind, asked.caretInLiteral);
+    }
+    if (asked.glueAfterNextName) {
+        blankWanted = false;
+        append_.noBreakBeforeNext = true;  // "^X" read at a line's end would be a control character
+    }
+    if (asked.blankAfterNextName) blankWanted = true;
+    return blankWanted;
+}
+
 void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) {
     if (!Writing()) return;
     const int k = item.kind;
@@ -626,27 +644,8 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
 
     const std::uint8_t mine = KindClasses(k);
     const std::uint8_t next = KindClasses(nextKind);
-    // What the caret just before asked of the blank after this token; a caret here may ask the
-    // same of the next one.
-    bool glueThis = false;
-    bool blankThis = false;
-    bool caretInLiteral = false;
-    if (caret_.any()) [[unlikely]] {
-        const CaretRequests asked = caret_;
-        caret_ = CaretRequests{};
-        glueThis = asked.glueAfterNextName;
-        blankThis = asked.blankAfterNextName;
-        caretInLiteral = asked.caretInLiteral && k == kCaret;
-        caret_.caretInLiteral = asked.literalAfterNextName;
-    }
-    bool blankWanted = (mine & kSpaceAfter) || (next & kSpaceBefore) ||
-                             ((mine & kWordLike) && (next & kWordLike)) ||
-                             (k == kCaret && CaretCouldReadAsCharacter(item, nextKind, caretInLiteral));
-    if (glueThis) {
-        blankWanted = false;
-        append_.noBreakBeforeNext = true;  // "^X" read at a line's end would be a control character
-    }
-    if (blankThis) blankWanted = true;
+    bool blankWanted = ((mine & kSpaceAfter) | (next & kSpaceBefore) | (mine & next & kWordLike)) != 0;
+    if (k == kCaret || caret_.any()) [[unlikely]] blankWanted = CaretSpacing(item, nextKind, blankWanted);
     if (k != kPComment && k != kBComment) previousKind_ = k;
     if (parenDepth > 0) {
         if (blankWanted) AppendBlank();

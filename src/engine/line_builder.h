@@ -249,6 +249,7 @@ private:
         bool any() const { return std::bit_cast<std::uint32_t>(*this) != 0; }
     };
     CaretRequests caret_;
+    bool CaretSpacing(const EmitItem& item, int nextKind, bool blankWanted);
     bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, bool inLiteral);
     bool CaretBeforeOneCharacter(const EmitItem& item);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
