@@ -526,19 +526,21 @@ void Scanner::ScanStringLiteral(std::string& text) {
     while (column_ <= length) {
         const char c = lineText_[column_ - 1];
         if (c == '\'') {
-            ++column_;
             bool closed = false;
-            while (column_ <= length) {
-                if (lineText_[column_ - 1] == '\'') {
-                    if (column_ < length && lineText_[column_] == '\'') {
-                        column_ += 2;  // a doubled quote stands for one quote in the string
-                        continue;
-                    }
-                    ++column_;
-                    closed = true;
+            std::size_t from = static_cast<std::size_t>(column_);  // just past the opening quote
+            while (true) {
+                const std::size_t quote = lineText_.find('\'', from);
+                if (quote == std::string_view::npos) {
+                    column_ = length + 1;
                     break;
                 }
-                ++column_;
+                if (quote + 1 < lineText_.size() && lineText_[quote + 1] == '\'') {
+                    from = quote + 2;  // a doubled quote stands for one quote in the string
+                    continue;
+                }
+                column_ = static_cast<int>(quote) + 2;
+                closed = true;
+                break;
             }
             // A string ends on its own line: the next line is not part of it, and laying the two
             // out on one line would put that line's text inside the string.
@@ -736,7 +738,10 @@ inline void Scanner::ScanIntoLookahead() {
 // Lines are std::strings, so a '\0' follows the last character: the blank and word loops stop
 // at it without testing the length (no table lets '\0' through).
 [[gnu::always_inline]] inline bool Scanner::ScanPlainToken(Token& next) {
-    if (excludePending_ || endOfFile_ || next.comment) return false;
+    if (excludePending_ || endOfFile_) [[unlikely]]
+        return false;
+    if (next.comment) [[unlikely]]
+        RecycleComment(next.comment);  // as ScanToken does first
     const char* line = lineText_.data();
     std::size_t size = lineText_.size();
     std::size_t offset = static_cast<std::size_t>(column_ - 1);
@@ -771,18 +776,17 @@ inline void Scanner::ScanIntoLookahead() {
         } else {
             next.text.clear();
         }
+    } else if (cls == ccOther) {
+        kind = kChars.symbol[U(first)];
+        if (kind == kUnknown) return false;
+        next.text.clear();
+    } else if (cls == ccDigit) {
+        column_ = static_cast<int>(at - line) + 1;
+        ScanNumber(next.text);
+        kind = kNumLit;
+        after = line + (column_ - 1);
     } else {
         switch (cls) {
-            case ccOther:
-                kind = kChars.symbol[U(first)];
-                if (kind == kUnknown) return false;
-                break;
-            case ccDigit:
-                column_ = static_cast<int>(at - line) + 1;
-                ScanNumber(next.text);
-                kind = kNumLit;
-                after = line + (column_ - 1);
-                break;
             case ccTwoFirst:
                 kind = TwoCharSymbol(first, second);
                 if (kind != kUnknown) {
@@ -813,7 +817,7 @@ inline void Scanner::ScanIntoLookahead() {
             default:
                 return false;
         }
-        if (kind != kNumLit) next.text.clear();
+        next.text.clear();
     }
     const int column = static_cast<int>(after - line) + 1;
     column_ = column;
@@ -849,7 +853,8 @@ inline void Scanner::ScanIntoLookahead() {
 }
 
 [[gnu::always_inline]] inline void Scanner::ScanLookaheadInline() {
-    if (!ScanPlainToken(lookahead())) ScanLookaheadChecked();
+    if (!ScanPlainToken(lookahead())) [[unlikely]]
+        ScanLookaheadChecked();
 }
 
 void Scanner::ScanLookahead() { ScanLookaheadInline(); }
@@ -863,7 +868,7 @@ void Scanner::StopAtEnd() {
 }
 
 void Scanner::Advance() {
-    if (static_cast<int>(abort_.code()) > 2 || halted_) {
+    if (static_cast<int>(abort_.code()) > 2 || halted_) [[unlikely]] {
         // Halt Guard: the engine reads halted() and treats the run as ended at end of file.
         halted_ = true;
         StopAtEnd();
@@ -884,7 +889,8 @@ void Scanner::Advance() {
     lineEndPassed_ = false;
     ScanLookaheadInline();
     // "else" at the end of a line and "if" on the next stay two tokens
-    if (now.kind == kElse && next.kind == kIf && options_.joinElseIf && !lineEndPassed_) {
+    if (now.kind == kElse && next.kind == kIf && options_.joinElseIf && !lineEndPassed_)
+        [[unlikely]] {
         // The joined token ends where the "if" ends, so repositioning to it never reads the
         // "if" a second time.
         now.kind = kElseIf;
