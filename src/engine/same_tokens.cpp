@@ -1,6 +1,7 @@
 #include "engine/same_tokens.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "app/messages.h"
@@ -70,7 +71,8 @@ struct Item {
 
 bool SameItem(const Item& x, const Item& y) {
     if (x.kind != y.kind) return false;
-    return x.caseBlind ? EqualText(x.text, y.text) : x.text == y.text;
+    if (x.text == y.text) return true;  // most words keep their spelling
+    return x.caseBlind && EqualText(x.text, y.text);
 }
 
 class TokenReader {
@@ -100,6 +102,7 @@ public:
             const int startLine = scanner_.lineIndex();
             const int startColumn = scanner_.column();
             TokenKind kind = scanner_.ScanToken();
+            if (kind == kNewLine) continue;  // the most frequent token that is not compared
             // An exclude region that runs to the end of the text ends the scan at once; it is
             // compared as a region all the same (the other text may have a line after it).
             if (kind == kEndFile && regionPending_) kind = kHTab;
@@ -242,10 +245,28 @@ TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
 
 std::vector<std::string> SplitTextLines(const std::string& text) {
     std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* start = begin;
+    if (std::memchr(begin, '\r', text.size()) == nullptr) {
+        // LF only, the usual case: the line ends are found a block at a time.
+        std::size_t count = 1;
+        for (const char* p = begin; p != end; ++count) {
+            const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (found == nullptr) break;
+            p = static_cast<const char*>(found) + 1;
+        }
+        lines.reserve(count);
+        while (start != end) {
+            const void* found = std::memchr(start, '\n', static_cast<std::size_t>(end - start));
+            const char* p = found != nullptr ? static_cast<const char*>(found) : end;
+            lines.emplace_back(start, static_cast<std::size_t>(p - start));
+            if (p == end) return lines;
+            start = p + 1;
+        }
+        return lines;
+    }
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     for (const char* p = begin; p != end; ++p) {
         if (*p != '\n' && *p != '\r') continue;
         lines.emplace_back(start, static_cast<std::size_t>(p - start));

@@ -82,6 +82,7 @@ TEST(SameTokensRegion, ExcludeRegionComparedAsText) {
 TEST(SplitTextLines, AllLineEnds) {
     EXPECT_EQ(SplitTextLines("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(SplitTextLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(SplitTextLines("\nx"), (std::vector<std::string>{"", "x"}));
     EXPECT_TRUE(SplitTextLines("").empty());
 }
 
