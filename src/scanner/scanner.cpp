@@ -781,10 +781,16 @@ inline void Scanner::ScanIntoLookahead() {
         if (kind == kUnknown) return false;
         next.text.clear();
     } else if (cls == ccDigit) {
-        column_ = static_cast<int>(at - line) + 1;
-        ScanNumber(next.text);
         kind = kNumLit;
-        after = line + (column_ - 1);
+        while (IsDigit(*after)) ++after;
+        if (*after == '.' || *after == 'e' || *after == 'E') {
+            // a fraction or an exponent: ScanNumber reads the whole number again
+            column_ = static_cast<int>(at - line) + 1;
+            ScanNumber(next.text);
+            after = line + (column_ - 1);
+        } else {
+            next.text.assign(at, static_cast<std::size_t>(after - at));
+        }
     } else {
         switch (cls) {
             case ccTwoFirst:
