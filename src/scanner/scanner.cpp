@@ -729,11 +729,12 @@ inline void Scanner::ScanIntoLookahead() {
     next.parenDepth = 0;
 }
 
-// The usual token, scanned here instead of by the general path: a word, a number or a symbol,
-// on the current line or, past line ends, on a later one. For everything else (comments, string
-// literals, carets, characters that start no token, exclude regions, the end of the text, kept
-// tabs and blank lines) it returns false, having changed only what the general path then finds
-// the same way (the lines passed). The kinds it gives need none of the lookahead's checks.
+// The usual token, scanned here instead of by the general path: a word, a number, a symbol or
+// the pointer caret, on the current line or, past line ends, on a later one. For everything else
+// (comments, string literals, control characters, characters that start no token, exclude
+// regions, the end of the text, kept tabs and blank lines) it returns false, having changed only
+// what the general path then finds the same way (the lines passed, a released Comment). The kinds
+// it gives need none of the lookahead's checks.
 //
 // Lines are std::strings, so a '\0' follows the last character: the blank and word loops stop
 // at it without testing the length (no table lets '\0' through).
