@@ -21,9 +21,6 @@ Engine::State::State(EngineServices& services)
       output(services.files),
       outputSink(output) {
     scanner.BindTypeDepth(&parser.typeDepth);
-    scanner.SetProgressHook([this](int line) {
-        if (this->services.progress != nullptr) this->services.progress->ReportProgress(line);
-    });
     // Each line's level byte holds the Routine Level in force when the scanner left the line.
     scanner.SetLineLevelHook([this](int line) {
         if (mode == RunMode::Scan && symbols != nullptr) {
@@ -202,6 +199,14 @@ void Engine::BeginRun(SourceDocument& document, std::string_view outputName, Out
     if (services_.capitalizer != nullptr) services_.capitalizer->PrepareCapitalization(mode);
     s.capitalizationOpen = true;
     s.scanner.Configure(ScannerOptions::FromSettings(services_.settings.working()), mode);
+    // Every line reached is reported while a progress indicator listens; without one the
+    // scanner has no hook to call.
+    if (services_.progress != nullptr) {
+        Progress* progress = services_.progress;
+        s.scanner.SetProgressHook([progress](int line) { progress->ReportProgress(line); });
+    } else {
+        s.scanner.SetProgressHook(nullptr);
+    }
     s.scanner.StartScan(document);
 
     // Everything before the first program word, normally comments.
