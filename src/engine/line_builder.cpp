@@ -81,6 +81,21 @@ inline void CopyText(char* to, const char* from, std::size_t n) {
     }
 }
 
+// A written line's text: mostly under 32 characters, copied without a call of memcpy then.
+inline void CopyLineText(char* to, const char* from, std::size_t n) {
+    if (n > 16 && n <= 32) {
+        char a[16], b[16];
+        std::memcpy(a, from, 16);
+        std::memcpy(b, from + n - 16, 16);
+        std::memcpy(to, a, 16);
+        std::memcpy(to + n - 16, b, 16);
+    } else if (n <= 16) {
+        CopyText(to, from, n);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 // No output line is made longer than a source line may be: indentation gives way first, so
 // that reading the result back never cuts a line.
 constexpr int kMaxOutputLine = 255;
@@ -460,7 +475,7 @@ void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
     } else {
         std::memset(out, ' ', blanks);
     }
-    if (!piece.empty()) std::memcpy(out + blanks, piece.data(), piece.size());
+    CopyLineText(out + blanks, piece.data(), piece.size());
     outLength_ += blanks + piece.size();
     EndOutputLine();
 }
