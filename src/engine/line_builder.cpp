@@ -537,8 +537,16 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, 
     // Two carets the source kept apart stay apart: glued, they could read as a control
     // character or continue a literal where the source's did not.
     if (nextKind == kCaret && !item.nextGlued) return true;
-    // Inside the source's literal the pair is read by what follows it, as the first one was.
-    if (inLiteral) return item.nextIsOneCharacter && CaretBeforeOneCharacter(item);
+    // Inside the source's literal a glued pair continues it whatever follows; only where the
+    // literal may run on further (another caret, a quote, "#") or ends before a blank does what
+    // follows the pair matter.
+    if (inLiteral) {
+        if (!item.nextIsOneCharacter) return false;
+        if (!item.nextGlued) return true;
+        const char after = item.characterAfterNext;
+        if (after == '\0' || Scanner::EndsControlCharacter(after)) return CaretBeforeOneCharacter(item);
+        return false;
+    }
     const bool word = kWordKinds.contains(nextKind) && nextKind != kNumLit;
     if (!word && !item.nextIsOneCharacter) return false;
     // Right after a string literal the caret could continue the literal's run ("^^" "^" "vP"

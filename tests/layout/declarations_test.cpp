@@ -142,12 +142,14 @@ TEST(DeclarationLayout, InterfacePartCopiedUnchangedByDefault) {
 }
 
 // Pointer types to one-letter names keep how a plain reading takes them (a control character
-// before ";" or a blank, the pointer symbol before anything else; "^T^[" runs on as one literal).
+// before ";" or a blank, the pointer symbol before anything else; "^T^[" and "^D^^" run on as
+// one literal, whatever follows).
 TEST(DeclarationLayout, PointerTypesToOneLetterNames) {
     VERIFY_FORMAT(Lines({"program P;", "", "type", "  A = ^T;", "  B = ^T- ;", "  C = ^TRec;",
-                         "  D = ^ T;", "  E = ^T^[ n;", "", kBreak, "begin", "end."}),
-                  "program P; type A = ^T; B = ^T-; C = ^TRec; D = ^ T; E = ^T^[   n; begin "
-                  "end.\n",
+                         "  D = ^ T;", "  E = ^T^[ n;", "  F = ^D^^{c};", "", kBreak, "begin",
+                         "end."}),
+                  "program P; type A = ^T; B = ^T-; C = ^TRec; D = ^ T; E = ^T^[   n; F = "
+                  "^D^^{c}; begin end.\n",
                   Formatted());
 }
 
