@@ -67,10 +67,28 @@ struct Item {
     std::string owned;      // texts made for the comparison (comments, regions, literals)
     bool caseBlind = false;  // a word: compared without regard to case
     int line = 0;
+    // A comment not folded yet (the scanner's, valid until its reader scans again): most
+    // comments come out exactly as they went in, and then need no folded copies.
+    const Comment* comment = nullptr;
 };
 
-bool SameItem(const Item& x, const Item& y) {
+// Folds a comment item's text (runs of white space as one blank, break-like lines dropped).
+void FoldItem(Item& item, char filler) {
+    if (item.comment == nullptr) return;
+    FoldComment(*item.comment, filler, item.owned);
+    item.text = item.owned;
+    item.comment = nullptr;
+}
+
+bool SameItem(Item& x, Item& y, char filler) {
     if (x.kind != y.kind) return false;
+    if (x.comment != nullptr || y.comment != nullptr) {
+        if (x.comment != nullptr && y.comment != nullptr && x.comment->lines.size() == 1 &&
+            y.comment->lines.size() == 1 && x.comment->lines.front() == y.comment->lines.front())
+            return true;  // the same text: folded alike
+        FoldItem(x, filler);
+        FoldItem(y, filler);
+    }
     if (x.text == y.text) return true;  // most words keep their spelling
     return x.caseBlind && EqualText(x.text, y.text);
 }
@@ -87,7 +105,7 @@ public:
 
     // The next comparable item; kind kEndFile at the end, for ever. The item is the reader's
     // own, refilled by the next call (its text keeps its buffer).
-    const Item& Next() {
+    Item& Next() {
         Item& item = item_;
         if (first_) {
             // Start Scan already read the first token into the window's lookahead slot.
@@ -125,7 +143,7 @@ private:
 
     // The text of an asm block or an inline clause is read as the engine reads it: raw, so that
     // a comment there is never an exclude start and any character is allowed.
-    const Item& Seen(const Item& item) {
+    Item& Seen(Item& item) {
         if (rawEnd_ != kNoToken) {
             if (item.kind == rawEnd_) {
                 rawEnd_ = kNoToken;
@@ -148,6 +166,7 @@ private:
         item.line = std::min(lineIndex, std::max(count - 1, 0)) + 1;
         item.text = {};
         item.caseBlind = false;
+        item.comment = nullptr;
         if (kind == kEndFile) return true;
         if (kind == kHTab) {  // an exclude region: compare its raw text
             item.owned = RegionText(startLine, startColumn, lineIndex);
@@ -158,10 +177,7 @@ private:
             if (comment != nullptr && comment->lines.size() == 1 &&
                 Scanner::IsBreakLine(comment->lines.front(), filler_))
                 return false;
-            if (comment != nullptr) {
-                FoldComment(*comment, filler_, item.owned);
-                item.text = item.owned;
-            }
+            item.comment = comment;
         } else if (kind == kStrLit) {
             item.owned.assign(text);
             FoldControlCharacters(item.owned);
@@ -229,9 +245,11 @@ TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
     TokenReader a(source, options);
     TokenReader b(output, options);
     while (true) {
-        const Item& x = a.Next();
-        const Item& y = b.Next();
-        if (!SameItem(x, y)) {
+        Item& x = a.Next();
+        Item& y = b.Next();
+        if (!SameItem(x, y, options.filler)) {
+            FoldItem(x, options.filler);  // a comment is reported by its folded text
+            FoldItem(y, options.filler);
             TokenComparison result;
             result.same = false;
             result.sourceLine = x.line;

@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"changed identifier", "begin\nx := 1\nend.", "begin\ny := 1\nend.", false, 2, 2},
         Case{"string case matters", "begin s := 'abc' end.", "begin s := 'ABC' end.", false, 1, 1},
         Case{"comment text matters", "{abc} begin end.", "{abd} begin end.", false, 1, 1},
+        Case{"one-line comment spacing folded", "{a  b} begin end.", "{a b}\nbegin end.", true,
+             0, 0},
+        Case{"comment against a word", "x {y} z", "x y z", false, 1, 1},
         Case{"lost token", "begin\nx := 1;\ny := 2\nend.", "begin\nx := 1;\nend.", false, 3, 3},
         Case{"extra token at end", "begin end.", "begin end.\nx", false, 1, 2},
         Case{"line comment", "x := 1; // note\nbegin end.", "x := 1;\n// note\nbegin end.", true,
@@ -77,6 +80,14 @@ TEST(SameTokensRegion, ExcludeRegionComparedAsText) {
     EXPECT_TRUE(CompareTokenSequences(SplitTextLines(source), SplitTextLines(relaid), settings).same);
     EXPECT_FALSE(
         CompareTokenSequences(SplitTextLines(source), SplitTextLines(changed), settings).same);
+}
+
+// The report names what differs; a comment by its text, white space folded.
+TEST(SameTokensReport, DifferenceNamesBothTexts) {
+    const TokenComparison result = CompareTokenSequences(
+        SplitTextLines("x {a   b} z"), SplitTextLines("x y z"), DefaultSettings());
+    EXPECT_FALSE(result.same);
+    EXPECT_EQ(result.detail, "'{a b}' against 'Y'");
 }
 
 TEST(SplitTextLines, AllLineEnds) {
