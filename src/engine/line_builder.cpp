@@ -296,7 +296,11 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
 // Append Text(" ", 2) without the general path: a blank is the most frequent text.
 void LineBuilder::AppendBlank() {
     if (!Writing()) return;
-    if (length_ + 2 > kBufferSize) {
+    AppendBlankWhileWriting();
+}
+
+inline void LineBuilder::AppendBlankWhileWriting() {
+    if (length_ + 2 > kBufferSize) [[unlikely]] {
         AppendText(" ", kUnknown);
         return;
     }
@@ -670,13 +674,11 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     bool blankWanted = ((mine & kSpaceAfter) | (next & kSpaceBefore) | (mine & next & kWordLike)) != 0;
     if (k == kCaret || caret_.any()) [[unlikely]] blankWanted = CaretSpacing(item, nextKind, blankWanted);
     if (k != kPComment && k != kBComment) previousKind_ = k;
-    if (parenDepth > 0) {
-        if (blankWanted) AppendBlank();
-    } else if (((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
-               !context_.InDeclarationList()) {
+    if (parenDepth <= 0 && ((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
+        !context_.InDeclarationList()) {
         FlushLine(indentLevel);
     } else if (blankWanted) {
-        AppendBlank();
+        AppendBlankWhileWriting();
     }
 
     if (o.padFunction && (k == kDestructor || k == kProcedure || k == kFunction) &&

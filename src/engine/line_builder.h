@@ -182,6 +182,7 @@ private:
     static constexpr int kNoTarget = kBufferSize + 2;
 
     void AppendWhileWriting(std::string_view text, int kind);
+    void AppendBlankWhileWriting();
     void ReadKindClasses();
     std::uint8_t KindClasses(int kind) const {
         return static_cast<unsigned>(kind) < static_cast<unsigned>(kClassTableSize)
