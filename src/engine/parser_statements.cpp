@@ -305,6 +305,10 @@ void Parser::CopyOneExcludeRegion() {
     const Token& comment = Current();
     const int commentLine = comment.line;
     const Comment* c = comment.comment.get();
+    // The region's text is copied as it stands: a line of it that is too wide is written whole,
+    // and no blank line may follow a wrapped one (read again, that line could end the region).
+    const bool savedBlankAfterWrap = options.blankLineAfterWrap;
+    options.blankLineAfterWrap = false;
     if (c != nullptr && c->lines.size() == 1 && !window.emitted()) {
         window.setEmitted(true);
         if (c->aloneBefore) lines.FlushLine(IndentLevel());
@@ -327,6 +331,7 @@ void Parser::CopyOneExcludeRegion() {
         lines.FlushLine(0);
     }
     options.leftMargin = savedMargin;
+    options.blankLineAfterWrap = savedBlankAfterWrap;
     if (Aborted()) return;
     Token restart;
     restart.line = static_cast<std::int16_t>(resume);

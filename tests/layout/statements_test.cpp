@@ -223,5 +223,19 @@ TEST(StatementLayout, ExcludeRegionInASubprogramHeadingIsCopied) {
     EXPECT_NE(r.output.find("\n  x  !  y\n{-E}\n"), std::string::npos) << r.output;
 }
 
+// A region's lines are copied as they stand, however long: never wrapped (and so never followed
+// by the blank line a wrapped line may get), the start comment's own line neither.
+TEST(StatementLayout, LongRegionLinesAreNotWrapped) {
+    Settings s = Defaults();
+    s.blankLineAfterWrap = true;
+    const std::string longText(120, 'x');
+    const std::string tail = " and " + std::string(100, 'y');
+    const auto r = FormatText(
+        "program P;\nbegin\nend.\n{+e}" + tail + "\n  " + longText + " z\n{-e}\n", s);
+    EXPECT_EQ(r.code, AbortCode::No) << r.message;
+    EXPECT_EQ(r.output, Lines({"program P;", kBreak, "begin", "end.", "{+e}" + tail,
+                               "  " + longText + " z", "{-e}"}));
+}
+
 }  // namespace
 }  // namespace pellux
