@@ -512,6 +512,7 @@ void LineBuilder::ClearLine() {
 }
 
 void LineBuilder::NewLine() {
+    if (KeepsLineOpen()) return;
     FlushLine(indentLevel);
     if (mode_ == RunMode::Reformat && lineMap_ != nullptr) {
         const auto clamp = [](int v) {
@@ -522,6 +523,7 @@ void LineBuilder::NewLine() {
 }
 
 void LineBuilder::BlankLine() {
+    if (KeepsLineOpen()) return;
     NewLine();
     if (settings_.working().keepBlankLines || lastWrittenBlank_) return;
     AppendBlank();
@@ -675,7 +677,7 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     if (k == kCaret || caret_.any()) [[unlikely]] blankWanted = CaretSpacing(item, nextKind, blankWanted);
     if (k != kPComment && k != kBComment) previousKind_ = k;
     if (parenDepth <= 0 && ((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
-        !context_.InDeclarationList()) {
+        !context_.InDeclarationList() && !KeepsLineOpen()) {
         FlushLine(indentLevel);
     } else if (blankWanted) {
         AppendBlankWhileWriting();
@@ -746,6 +748,7 @@ bool LineBuilder::IsBreakLine(std::string_view text) const {
 
 void LineBuilder::WriteBreakLine() {
     if (!Writing() || !context_.NestingStackEmpty() || !settings_.working().breakLine) return;
+    if (KeepsLineOpen()) return;
     const std::string text = BreakLineText(0);
     if (text.empty()) return;
     WritePiece(text, 0, false);

@@ -191,6 +191,10 @@ private:
     }
     void RecomputeFirstTarget(int replaced);
     bool Writing() const { return mode_ == RunMode::Reformat && !abort_.aborted(); }
+    // The line ends in a caret and a one-character token that the next text must follow on the
+    // same line ("^@" at a line's end would read as a control character): line ends and break
+    // lines asked for now are dropped; the line ends after the next text.
+    bool KeepsLineOpen() const { return append_.noBreakBeforeNext && length_ > 0; }
     int LineWidth() const;
     int ChooseBreak(int start, int e, int n, bool& last) const;
     void WritePiece(std::string_view piece, int indent, bool trim);
