@@ -51,6 +51,8 @@ struct Engine::State final : LayoutContext {
             const Token& next = scanner.lookahead();
             // Meaningful for a next token of one character: a caret or a one-letter name.
             item.nextGlued = next.line == token.line && next.column - 1 == token.column;
+            const char after = scanner.CharacterFollowing(token);
+            item.nextStartsAtOnce = after != '\0' && after != ' ' && after != '\t';
             item.nextIsOneCharacter = (next.kind == kIdentifier && next.text.size() == 1) ||
                                       next.kind == kCaret || next.kind == kLBracket ||
                                       next.kind == kRBracket || next.kind == kAt;

@@ -546,11 +546,13 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, 
     // Inside the source's literal a glued pair continues it whatever follows; only where the
     // literal may run on further (another caret, a quote, "#") or ends before a blank does what
     // follows the pair matter.
+    // The caret keeps the source's spacing exactly (a blank where it had one, glued where it
+    // was glued, whatever the spacing classes of the next token ask).
     if (inLiteral) {
+        if (!item.nextStartsAtOnce) return true;
         if (!item.nextIsOneCharacter) return false;
-        if (!item.nextGlued) return true;
         const char after = item.characterAfterNext;
-        if (after == '\0' || Scanner::EndsControlCharacter(after)) return CaretBeforeOneCharacter(item);
+        if (after == '\0' || Scanner::EndsControlCharacter(after)) CaretBeforeOneCharacter(item);
         return false;
     }
     const bool word = kWordKinds.contains(nextKind) && nextKind != kNumLit;
@@ -617,7 +619,8 @@ bool LineBuilder::CaretSpacing(const EmitItem& item, int nextKind, bool blankWan
     const CaretRequests asked = caret_;
     caret_ = CaretRequests{};
     caret_.caretInLiteral = asked.literalAfterNextName;
-    if (!blankWanted && k == kCaret) {
+    // Inside the source's literal the caret rule decides alone.
+    if (k == kCaret && (!blankWanted || asked.caretInLiteral)) {
         blankWanted = CaretCouldReadAsCharacter(item, nextKind, asked.caretInLiteral);
     }
     if (asked.glueAfterNextName) {
@@ -625,6 +628,9 @@ bool LineBuilder::CaretSpacing(const EmitItem& item, int nextKind, bool blankWan
         append_.noBreakBeforeNext = true;  // "^X" read at a line's end would be a control character
     }
     if (asked.blankAfterNextName) blankWanted = true;
+    // A caret written glued to the token that followed it at once in the source stays on one
+    // line with it: cut there, the pair would read differently ("^" / "d^r" against "^d^r").
+    if (k == kCaret && !blankWanted && item.nextStartsAtOnce) append_.noBreakBeforeNext = true;
     return blankWanted;
 }
 

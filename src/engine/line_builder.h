@@ -101,6 +101,7 @@ struct EmitItem {
     // there are set.
     bool nextIsOneCharacter = false;
     bool nextGlued = false;  // no blank or line end between the caret and a one-character next
+    bool nextStartsAtOnce = false;  // the next token, of any length, follows the caret at once
     int kindAfterNext = 0;
     char characterAfterNext = '\0';  // '\0': the line's end
 };
