@@ -543,11 +543,10 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, 
     // Two carets the source kept apart stay apart: glued, they could read as a control
     // character or continue a literal where the source's did not.
     if (nextKind == kCaret && !item.nextGlued) return true;
-    // Inside the source's literal a glued pair continues it whatever follows; only where the
-    // literal may run on further (another caret, a quote, "#") or ends before a blank does what
-    // follows the pair matter.
-    // The caret keeps the source's spacing exactly (a blank where it had one, glued where it
-    // was glued, whatever the spacing classes of the next token ask).
+    // Inside the source's literal the caret keeps the source's spacing exactly (a blank where it
+    // had one, glued where it was glued, whatever the next token's spacing classes ask); what
+    // follows a glued pair matters only where the literal may run on further or ended before a
+    // blank.
     if (inLiteral) {
         if (!item.nextStartsAtOnce) return true;
         if (!item.nextIsOneCharacter) return false;
