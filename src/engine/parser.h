@@ -138,9 +138,7 @@ private:
             return;
         }
         window_.Advance();
-        const Token& now = window_.current();
-        if ((now.kind == kPComment || now.kind == kBComment) && now.comment != nullptr &&
-            now.comment->excludeStart && !copyingRegion_ && !window_.rawSkip()) {
+        if (IsExcludeStart(window_.current()) && !copyingRegion_ && !window_.rawSkip()) {
             ParseExcludeRegion();
         }
     }
@@ -152,7 +150,10 @@ private:
     void AbortUnexpected();  // Unexpected_Token with the current kind's name
     RunMode Mode() const;
     std::string_view KindName(int kind) const;
-    bool IsExcludeStart(const Token& token) const;
+    static bool IsExcludeStart(const Token& token) {
+        return (token.kind == kPComment || token.kind == kBComment) && token.comment != nullptr &&
+               token.comment->excludeStart;
+    }
     void RecordPrevious();
 
     void EmitToken();

@@ -283,11 +283,6 @@ bool Parser::EndOfTextIn(std::string_view what) {
     return true;
 }
 
-bool Parser::IsExcludeStart(const Token& token) const {
-    return (token.kind == kPComment || token.kind == kBComment) && token.comment != nullptr &&
-           token.comment->excludeStart;
-}
-
 void Parser::EmitToken() { state_.EmitToken(); }
 void Parser::NewLine() { state_.lines.NewLine(); }
 void Parser::BlankLine() { state_.lines.BlankLine(); }
