@@ -62,20 +62,21 @@ constexpr std::array<bool, 256> kGlueLeft = MakeGlueLeft();
 // Texts are mostly a few characters long: copied without a call of memcpy. Every byte read lies
 // within the `n` of the source.
 inline void CopyText(char* to, const char* from, std::size_t n) {
-    if (n >= 8 && n <= 16) {
-        std::uint64_t a, b;
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + n - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4 && n < 8) {
+    // Shortest first: most texts are symbols of one or two characters.
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else if (n < 8) {
         std::uint32_t a, b;
         std::memcpy(&a, from, 4);
         std::memcpy(&b, from + n - 4, 4);
         std::memcpy(to, &a, 4);
         std::memcpy(to + n - 4, &b, 4);
-    } else if (n < 4) {
-        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else if (n <= 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
     } else {
         std::memcpy(to, from, n);
     }
@@ -153,10 +154,8 @@ constexpr std::array<EmitAction, 256> MakeActions() {
 }
 constexpr std::array<EmitAction, 256> kActions = MakeActions();
 
-EmitAction ActionOf(int kind) {
-    return static_cast<unsigned>(kind) < 256u ? kActions[static_cast<std::size_t>(kind)]
-                                              : EmitAction::nothing;
-}
+// Kinds are bytes (TokenKind), so every kind has an entry.
+EmitAction ActionOf(int kind) { return kActions[static_cast<std::uint8_t>(kind)]; }
 
 }  // namespace
 
@@ -637,42 +636,60 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     if (!Writing()) return;
     const int k = item.kind;
     const Settings& o = settings_.working();
+    // What to write, decided first so that the append below stands once in this function.
+    std::string_view text;
+    int textKind = k;
+    bool append = true;
     switch (ActionOf(k)) {
         case EmitAction::identifier:
-            if (item.text != nullptr) {
-                if (capitalizer_ != nullptr) {
-                    capitalizer_->RecaseIdentifier(*item.text);
-                    if (!Writing()) return;  // recasing may stop the run (a question answered Stop)
-                }
-                AppendWhileWriting(*item.text, kIdentifier);
+            if (item.text == nullptr) {
+                append = false;
+                break;
             }
+            if (capitalizer_ != nullptr) {
+                capitalizer_->RecaseIdentifier(*item.text);
+                if (!Writing()) return;  // recasing may stop the run (a question answered Stop)
+            }
+            text = *item.text;
+            textKind = kIdentifier;
             break;
         case EmitAction::text:
-            if (item.text != nullptr) {
-                AppendWhileWriting(*item.text, kStrLit);
-                if (k == kNumLit) {
-                    append_.numberEnd = true;
-                } else if (k == kStrLit && Scanner::EndsWithControlCharacter(*item.text)) {
-                    append_.controlCharacterEnd = true;
-                }
+            if (item.text == nullptr) {
+                append = false;
+                break;
             }
+            text = *item.text;
+            textKind = kStrLit;
             break;
         case EmitAction::comment:
             WriteComment(item.commentLines, item.aloneBefore, item.aloneAfter);
+            append = false;
             break;
         case EmitAction::andOr:
             MarkAndOrBreak();
-            AppendText(tokenNames_.KindName(k), k);
+            text = tokenNames_.KindName(k);
             break;
         case EmitAction::name:
-            AppendWhileWriting(tokenNames_.KindName(k), k);
+            text = tokenNames_.KindName(k);
             break;
         case EmitAction::directive:
-            if (!o.reserveDirectives && capitalizer_ != nullptr) capitalizer_->RecaseDirective(k);
-            AppendText(tokenNames_.KindName(k), k);
+            if (!o.reserveDirectives && capitalizer_ != nullptr) {
+                capitalizer_->RecaseDirective(k);
+                if (!Writing()) return;
+            }
+            text = tokenNames_.KindName(k);
             break;
         case EmitAction::nothing:
+            append = false;
             break;
+    }
+    if (append) {
+        AppendWhileWriting(text, textKind);
+        if (k == kNumLit) {
+            append_.numberEnd = true;
+        } else if (k == kStrLit && Scanner::EndsWithControlCharacter(text)) {
+            append_.controlCharacterEnd = true;
+        }
     }
     if (!Writing()) return;
 

@@ -179,17 +179,14 @@ public:
     int outputLineCount() const { return outputLineCount_; }
 
 private:
-    static constexpr int kClassTableSize = 112;
+    // One entry for every value of a TokenKind byte: a lookup needs no range test.
+    static constexpr int kClassTableSize = 256;
     static constexpr int kNoTarget = kBufferSize + 2;
 
     void AppendWhileWriting(std::string_view text, int kind);
     void AppendBlankWhileWriting();
     void ReadKindClasses();
-    std::uint8_t KindClasses(int kind) const {
-        return static_cast<unsigned>(kind) < static_cast<unsigned>(kClassTableSize)
-                   ? kindClasses_[kind]
-                   : 0;
-    }
+    std::uint8_t KindClasses(int kind) const { return kindClasses_[static_cast<std::uint8_t>(kind)]; }
     void RecomputeFirstTarget(int replaced);
     bool Writing() const { return mode_ == RunMode::Reformat && !abort_.aborted(); }
     // The line ends in a caret and a one-character token that the next text must follow on the
