@@ -1,6 +1,7 @@
 #include "tui/objects.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <ostream>
 
 namespace pellux {
@@ -20,8 +21,14 @@ void TRect::Union(const TRect& r) {
 }
 
 std::string ToString(const TRect& r) {
-    return "(" + std::to_string(r.a.x) + "," + std::to_string(r.a.y) + "," +
-           std::to_string(r.b.x) + "," + std::to_string(r.b.y) + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + std::string.
+    std::string text = "(";
+    for (int v : {r.a.x, r.a.y, r.b.x, r.b.y}) {
+        if (text.size() > 1) text += ',';
+        text += std::to_string(v);
+    }
+    text += ')';
+    return text;
 }
 
 std::ostream& operator<<(std::ostream& os, const TRect& r) { return os << ToString(r); }
