@@ -349,6 +349,8 @@ void Scanner::StartScan(const std::vector<std::string>& lines) {
     endOfFile_ = false;
     newlineSeen_ = false;
     excludePending_ = false;
+    rawReadEnd_ = kNoToken;
+    inlineBefore_ = false;
     halted_ = false;
     emitted_ = false;
     parenDepth_ = 0;
@@ -699,7 +701,8 @@ void Scanner::NoteComment(Comment& comment) {
     if (directive && (StartsWithText(first, "{$if") || StartsWithText(first, "(*$if")))
         abort_.setConditionalCompilationSeen(true);
     const std::string& excludeStart = options_.excludeStartComment;
-    if (!rawSkip_ && !excludeStart.empty() && first.size() == excludeStart.size() &&
+    if (!rawSkip_ && rawReadEnd_ == kNoToken && !excludeStart.empty() &&
+        first.size() == excludeStart.size() &&
         EqualText(first, excludeStart)) {
         comment.excludeStart = true;
         excludePending_ = true;
@@ -894,6 +897,9 @@ void Scanner::Advance() {
     parenDepth_ = static_cast<std::int16_t>(parenDepth_ + kKinds.parenDelta[now.kind]);
     now.parenDepth = parenDepth_;
     lineEndPassed_ = false;
+    if (rawReadEnd_ != kNoToken || inlineBefore_ || now.kind == kAsm || now.kind == kInline)
+        [[unlikely]]
+        FollowRawReading(now);
     ScanLookaheadInline();
     // "else" at the end of a line and "if" on the next stay two tokens
     if (now.kind == kElse && next.kind == kIf && options_.joinElseIf && !lineEndPassed_)
@@ -910,6 +916,25 @@ void Scanner::Advance() {
         if (next.kind == kPlus) next.kind = kUnaryPlus;
         if (next.kind == kMinus) next.kind = kUnaryMinus;
     }
+}
+
+// The token check reads "asm ... end" and "inline ( ... )" raw wherever they stand, while the
+// parser copies them raw only where a statement or a directive stands (elsewhere, after a
+// program's "end." say, it passes them as tokens). Followed here over the tokens as they become
+// current, in the check's own way (a break line comment, which the check skips, changes
+// nothing), so that a comment the check reads inside such text is no exclude start for the
+// engine either: the region the engine would copy is text the check reads as Pascal.
+void Scanner::FollowRawReading(const Token& token) {
+    const TokenKind kind = token.kind;
+    if ((kind == kPComment || kind == kBComment) && token.comment &&
+        token.comment->lines.size() == 1 && IsBreakLine(token.comment->lines.front(), options_.filler))
+        return;
+    if (rawReadEnd_ != kNoToken) {
+        if (kind == rawReadEnd_) rawReadEnd_ = kNoToken;
+    } else if (kind == kAsm || (inlineBefore_ && kind == kLParen)) {
+        rawReadEnd_ = kind == kAsm ? kEnd : kRParen;
+    }
+    inlineBefore_ = kind == kInline;
 }
 
 void Scanner::Reposition(const Token& token) {

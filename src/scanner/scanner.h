@@ -209,6 +209,7 @@ private:
     void AddCommentLine(Comment& comment, std::string_view text);
     void EndCommentLines(Comment& comment);
     void ScanIntoLookahead();
+    void FollowRawReading(const Token& token);
     void ScanLookaheadInline();
     bool ScanPlainToken(Token& next);
     void ScanLookaheadChecked();
@@ -237,6 +238,10 @@ private:
     std::vector<std::string> spareLines_;    // line strings of reused Comments, with their buffers
     std::size_t commentLinesUsed_ = 0;       // lines written so far into the Comment being built
     bool rawSkip_ = false;
+    // The token check's reading of the tokens made current so far (see FollowRawReading): the
+    // kind that ends the raw text it is in (kNoToken: none), and whether the last was "inline".
+    TokenKind rawReadEnd_ = kNoToken;
+    bool inlineBefore_ = false;
 
     Token slots_[2];
     // The slot each role stands in: pointers, not an index, so that reaching a slot costs no
