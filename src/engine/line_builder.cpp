@@ -253,8 +253,17 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
             AppendText(text, kUnknown);
             return;
         }
-        FlushLine(indentLevel);
+        // A caret pair that must not end a line stays in the buffer with what follows.
+        if (KeepsLineOpen()) {
+            FlushLineKeepingTail(indentLevel);
+        } else {
+            FlushLine(indentLevel);
+        }
         if (!Writing()) return;
+        if (static_cast<std::size_t>(length_) + text.size() + 1 > static_cast<std::size_t>(kBufferSize)) {
+            FlushLine(indentLevel);  // a tail that leaves no room (texts never are that long)
+            if (!Writing()) return;
+        }
     }
     const int size = static_cast<int>(text.size());
     std::uint32_t start = epoch_;
@@ -448,6 +457,38 @@ void LineBuilder::FlushLine(int level) {
         if (abort_.aborted()) return;
     }
     ClearLine();
+}
+
+// The buffer is full while its end must stay on one line with the next text: the text before
+// the last place a line may be cut is written, the rest moves to the start of the buffer (with
+// its token starts and what it asks of the next text) and goes on there.
+void LineBuilder::FlushLineKeepingTail(int level) {
+    int cut = length_ - 1;
+    while (cut > 0 && !(TokenStart(cut) && !BadLineStart(buffer_[cut]) && !BadCutAfter(buffer_[cut - 1])))
+        --cut;
+    if (cut <= 0) {  // one unbroken run fills the buffer: it cannot stay whole
+        FlushLine(level);
+        return;
+    }
+    const int tailLength = length_ - cut;
+    char tail[kBufferSize];
+    bool starts[kBufferSize];
+    for (int i = 0; i < tailLength; ++i) {
+        tail[i] = buffer_[cut + i];
+        starts[i] = TokenStart(cut + i);
+    }
+    const AppendRequests appendAsked = append_;
+    const CaretRequests caretAsked = caret_;
+    length_ = cut;
+    FlushLine(level);
+    if (!Writing()) return;
+    for (int i = 0; i < tailLength; ++i) {
+        buffer_[i] = tail[i];
+        tokenStart_[i] = starts[i] ? epoch_ : 0;
+    }
+    length_ = tailLength;
+    append_ = appendAsked;
+    caret_ = caretAsked;
 }
 
 void LineBuilder::SetLastWrittenLine(std::string_view line) {

@@ -3,6 +3,7 @@
 // level they stand at, as the line builder writes them.
 #include <gtest/gtest.h>
 
+#include "engine/same_tokens.h"
 #include "layout/layout_harness.h"
 
 namespace pellux {
@@ -47,6 +48,37 @@ TEST(StatementLayout, CaretsKeepTheirMeaning) {
         EXPECT_EQ(r.output, Program({c.expected})) << c.input;
         const auto again = FormatText(r.output, Defaults());
         EXPECT_EQ(again.output, r.output) << "not stable: " << c.input;
+    }
+}
+
+// A statement longer than the line buffer is written out when the buffer fills, wherever that
+// falls. Where it falls right after a caret pair that reads as a pointer only because of what
+// follows ("v.^c(" : "^c" at a line's end would be a control character), the pair goes on to
+// the next line with what follows. Every offset of the pair against the buffer's end is tried.
+TEST(StatementLayout, FullLineBufferNeverEndsALineAfterACaretPair) {
+    std::string terms;
+    for (int i = 0; terms.size() < 2010; ++i) terms += "a" + std::to_string(i % 10) + " + ";
+    for (int pad = 0; pad < 30; ++pad) {
+        const std::string statement =
+            "x := " + std::string(static_cast<std::size_t>(pad), 'b') + " + " + terms + "v.^c(i);";
+        // Source lines may hold 255 characters: the statement is cut at its blanks.
+        std::string body;
+        std::string line;
+        for (char c : statement) {
+            line.push_back(c);
+            if (c == ' ' && line.size() > 70) {
+                body += line + "\n";
+                line.clear();
+            }
+        }
+        body += line;
+        const std::string source = "program P;\nbegin\n" + body + "\nend.\n";
+        const auto r = FormatText(source, Defaults());
+        ASSERT_EQ(r.code, AbortCode::No) << "pad " << pad << ": " << r.message;
+        const TokenComparison same =
+            CompareTokenSequences(SplitTextLines(source), SplitTextLines(r.output), Defaults());
+        EXPECT_TRUE(same.same) << "pad " << pad << ": " << same.detail << " at output line "
+                               << same.outputLine;
     }
 }
 
