@@ -72,6 +72,7 @@ struct KindTables {
     std::array<std::uint8_t, 256> scanned{};
     std::array<std::int8_t, 256> parenDelta{};
     std::array<bool, 256> unaryContext{};  // kUnarySignContext as a table: one load a token
+    std::array<std::uint8_t, 256> opensRawText{};  // "asm", "inline": see FollowRawReading
 };
 
 constexpr KindTables BuildKindTables() {
@@ -85,6 +86,8 @@ constexpr KindTables BuildKindTables() {
     t.parenDelta[kRParen] = -1;
     for (int k = 0; k < 256; ++k)
         t.unaryContext[static_cast<std::size_t>(k)] = kUnarySignContext.contains(k);
+    t.opensRawText[kAsm] = 1;
+    t.opensRawText[kInline] = 1;
     return t;
 }
 
@@ -351,6 +354,7 @@ void Scanner::StartScan(const std::vector<std::string>& lines) {
     excludePending_ = false;
     rawReadEnd_ = kNoToken;
     inlineBefore_ = false;
+    rawReading_ = 0;
     halted_ = false;
     emitted_ = false;
     parenDepth_ = 0;
@@ -897,8 +901,7 @@ void Scanner::Advance() {
     parenDepth_ = static_cast<std::int16_t>(parenDepth_ + kKinds.parenDelta[now.kind]);
     now.parenDepth = parenDepth_;
     lineEndPassed_ = false;
-    if (rawReadEnd_ != kNoToken || inlineBefore_ || now.kind == kAsm || now.kind == kInline)
-        [[unlikely]]
+    if (kKinds.opensRawText[now.kind] | rawReading_) [[unlikely]]
         FollowRawReading(now);
     ScanLookaheadInline();
     // "else" at the end of a line and "if" on the next stay two tokens
@@ -935,6 +938,7 @@ void Scanner::FollowRawReading(const Token& token) {
         rawReadEnd_ = kind == kAsm ? kEnd : kRParen;
     }
     inlineBefore_ = kind == kInline;
+    rawReading_ = rawReadEnd_ != kNoToken || inlineBefore_;
 }
 
 void Scanner::Reposition(const Token& token) {

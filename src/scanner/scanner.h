@@ -242,6 +242,7 @@ private:
     // kind that ends the raw text it is in (kNoToken: none), and whether the last was "inline".
     TokenKind rawReadEnd_ = kNoToken;
     bool inlineBefore_ = false;
+    std::uint8_t rawReading_ = 0;  // either of the two: every token must be followed
 
     Token slots_[2];
     // The slot each role stands in: pointers, not an index, so that reaching a slot costs no
