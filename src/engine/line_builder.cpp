@@ -351,6 +351,12 @@ int LineBuilder::ContinuationIndent(int level) const {
     return result;
 }
 
+// A token starts at position p (p > 0) that may begin a line, after a character a line may end
+// with.
+bool LineBuilder::MayCutBefore(int p) const {
+    return TokenStart(p) && !BadLineStart(buffer_[p]) && !BadCutAfter(buffer_[p - 1]);
+}
+
 // The end of the piece that starts at `start` when the text up to `n` does not fit in the room
 // that ends at `e`.
 int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
@@ -368,7 +374,7 @@ int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
     }
     // Before the last token that may start a line.
     for (int p = e; p > start && p > first; --p) {
-        if (TokenStart(p) && !BadLineStart(buffer_[p]) && !BadCutAfter(buffer_[p - 1])) return p;
+        if (MayCutBefore(p)) return p;
     }
     // A text wider than the room: whole, at the left margin.
     for (int p = std::max(start, first) + 1; p < n; ++p) {
@@ -464,8 +470,7 @@ void LineBuilder::FlushLine(int level) {
 // its token starts and what it asks of the next text) and goes on there.
 void LineBuilder::FlushLineKeepingTail(int level) {
     int cut = length_ - 1;
-    while (cut > 0 && !(TokenStart(cut) && !BadLineStart(buffer_[cut]) && !BadCutAfter(buffer_[cut - 1])))
-        --cut;
+    while (cut > 0 && !MayCutBefore(cut)) --cut;
     if (cut <= 0) {  // one unbroken run fills the buffer: it cannot stay whole
         FlushLine(level);
         return;

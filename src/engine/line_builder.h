@@ -196,6 +196,7 @@ private:
     bool KeepsLineOpen() const { return append_.noBreakBeforeNext && length_ > 0; }
     int LineWidth() const;
     int ChooseBreak(int start, int e, int n, bool& last) const;
+    bool MayCutBefore(int p) const;
     void WritePiece(std::string_view piece, int indent, bool trim);
     void EndOutputLine();
     void WriteEmptyLine();

@@ -144,16 +144,9 @@ private:
     // The text of an asm block or an inline clause is read as the engine reads it: raw, so that
     // a comment there is never an exclude start and any character is allowed.
     Item& Seen(Item& item) {
-        if (rawEnd_ != kNoToken) {
-            if (item.kind == rawEnd_) {
-                rawEnd_ = kNoToken;
-                scanner_.setRawSkip(false);
-            }
-        } else if (item.kind == kAsm || (inlinePending_ && item.kind == kLParen)) {
-            rawEnd_ = item.kind == kAsm ? kEnd : kRParen;
-            scanner_.setRawSkip(true);
-        }
-        inlinePending_ = item.kind == kInline;
+        const bool wasRaw = rawReading_.raw();
+        rawReading_.Follow(item.kind);
+        if (rawReading_.raw() != wasRaw) scanner_.setRawSkip(rawReading_.raw());
         return item;
     }
 
@@ -217,8 +210,7 @@ private:
     const std::vector<std::string>& lines_;
     char filler_;
     bool first_ = true;
-    TokenKind rawEnd_ = kNoToken;  // the token that ends the raw text being read
-    bool inlinePending_ = false;
+    RawTextReading rawReading_;
     bool regionPending_ = false;  // the last item was an exclude start comment
     Item item_;
 };

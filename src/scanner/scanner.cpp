@@ -352,9 +352,7 @@ void Scanner::StartScan(const std::vector<std::string>& lines) {
     endOfFile_ = false;
     newlineSeen_ = false;
     excludePending_ = false;
-    rawReadEnd_ = kNoToken;
-    inlineBefore_ = false;
-    rawReading_ = 0;
+    rawReading_ = RawTextReading{};
     halted_ = false;
     emitted_ = false;
     parenDepth_ = 0;
@@ -705,7 +703,7 @@ void Scanner::NoteComment(Comment& comment) {
     if (directive && (StartsWithText(first, "{$if") || StartsWithText(first, "(*$if")))
         abort_.setConditionalCompilationSeen(true);
     const std::string& excludeStart = options_.excludeStartComment;
-    if (!rawSkip_ && rawReadEnd_ == kNoToken && !excludeStart.empty() &&
+    if (!rawSkip_ && !rawReading_.raw() && !excludeStart.empty() &&
         first.size() == excludeStart.size() &&
         EqualText(first, excludeStart)) {
         comment.excludeStart = true;
@@ -901,7 +899,7 @@ void Scanner::Advance() {
     parenDepth_ = static_cast<std::int16_t>(parenDepth_ + kKinds.parenDelta[now.kind]);
     now.parenDepth = parenDepth_;
     lineEndPassed_ = false;
-    if (kKinds.opensRawText[now.kind] | rawReading_) [[unlikely]]
+    if (kKinds.opensRawText[now.kind] | rawReading_.active) [[unlikely]]
         FollowRawReading(now);
     ScanLookaheadInline();
     // "else" at the end of a line and "if" on the next stay two tokens
@@ -932,13 +930,7 @@ void Scanner::FollowRawReading(const Token& token) {
     if ((kind == kPComment || kind == kBComment) && token.comment &&
         token.comment->lines.size() == 1 && IsBreakLine(token.comment->lines.front(), options_.filler))
         return;
-    if (rawReadEnd_ != kNoToken) {
-        if (kind == rawReadEnd_) rawReadEnd_ = kNoToken;
-    } else if (kind == kAsm || (inlineBefore_ && kind == kLParen)) {
-        rawReadEnd_ = kind == kAsm ? kEnd : kRParen;
-    }
-    inlineBefore_ = kind == kInline;
-    rawReading_ = rawReadEnd_ != kNoToken || inlineBefore_;
+    rawReading_.Follow(kind);
 }
 
 void Scanner::Reposition(const Token& token) {

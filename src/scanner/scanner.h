@@ -47,6 +47,26 @@ struct Token {
     std::shared_ptr<Comment> comment;  // kinds 11 and 12
 };
 
+// How the token check reads "asm ... end" and "inline ( ... )": raw (no exclude start, any
+// character allowed) from the "asm" or the "(" to the kind that ends it, wherever they stand.
+// Follow it over every token read, in order.
+struct RawTextReading {
+    TokenKind end = kNoToken;  // the kind that ends the raw text being read; kNoToken: none
+    bool afterInline = false;  // the last token was "inline"
+    bool active = false;       // either of the two: the next token may change the reading
+
+    bool raw() const { return end != kNoToken; }
+    void Follow(TokenKind kind) {
+        if (end != kNoToken) {
+            if (kind == end) end = kNoToken;
+        } else if (kind == kAsm || (afterInline && kind == kLParen)) {
+            end = kind == kAsm ? kEnd : kRParen;
+        }
+        afterInline = kind == kInline;
+        active = end != kNoToken || afterInline;
+    }
+};
+
 // The options the scanner reads, taken from the Settings record at the start of a run.
 struct ScannerOptions {
     bool keepTabCharacters = false;
@@ -238,11 +258,8 @@ private:
     std::vector<std::string> spareLines_;    // line strings of reused Comments, with their buffers
     std::size_t commentLinesUsed_ = 0;       // lines written so far into the Comment being built
     bool rawSkip_ = false;
-    // The token check's reading of the tokens made current so far (see FollowRawReading): the
-    // kind that ends the raw text it is in (kNoToken: none), and whether the last was "inline".
-    TokenKind rawReadEnd_ = kNoToken;
-    bool inlineBefore_ = false;
-    std::uint8_t rawReading_ = 0;  // either of the two: every token must be followed
+    // The token check's reading of the tokens made current so far (see FollowRawReading).
+    RawTextReading rawReading_;
 
     Token slots_[2];
     // The slot each role stands in: pointers, not an index, so that reaching a slot costs no
