@@ -446,7 +446,11 @@ TEST_F(CapitalizeTest, TrailingBlankOfAnEntryNeverReachesTheWord) {
 
 TEST_F(CapitalizeTest, OverlongFileStopsTheRunAndIsNeverCut) {
     std::string bytes;
-    for (int i = 0; i <= Dictionary::kMaxEntries; ++i) bytes += "W" + std::to_string(100000 + i) + "\n";
+    for (int i = 0; i <= Dictionary::kMaxEntries; ++i) {
+        bytes += 'W';  // appended piece by piece: GCC 12 warns falsely on "W" + std::string
+        bytes += std::to_string(100000 + i);
+        bytes += '\n';
+    }
     WriteDictionary(bytes);
     UseDictionary(true);
     StartRun();
@@ -462,7 +466,11 @@ TEST_F(CapitalizeTest, OverlongFileStopsTheRunAndIsNeverCut) {
 
 TEST_F(CapitalizeTest, FullDictionaryRefusesANewWord) {
     std::string bytes;
-    for (int i = 0; i < Dictionary::kMaxEntries; ++i) bytes += "W" + std::to_string(100000 + i) + "\n";
+    for (int i = 0; i < Dictionary::kMaxEntries; ++i) {
+        bytes += 'W';  // appended piece by piece: GCC 12 warns falsely on "W" + std::string
+        bytes += std::to_string(100000 + i);
+        bytes += '\n';
+    }
     WriteDictionary(bytes);
     UseDictionary(true);
     boxes.script = {{cmOK, "MyVar"}};

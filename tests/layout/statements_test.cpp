@@ -57,7 +57,11 @@ TEST(StatementLayout, CaretsKeepTheirMeaning) {
 // the next line with what follows. Every offset of the pair against the buffer's end is tried.
 TEST(StatementLayout, FullLineBufferNeverEndsALineAfterACaretPair) {
     std::string terms;
-    for (int i = 0; terms.size() < 2010; ++i) terms += "a" + std::to_string(i % 10) + " + ";
+    for (int i = 0; terms.size() < 2010; ++i) {
+        terms += 'a';
+        terms += std::to_string(i % 10);
+        terms += " + ";
+    }
     for (int pad = 0; pad < 30; ++pad) {
         const std::string statement =
             "x := " + std::string(static_cast<std::size_t>(pad), 'b') + " + " + terms + "v.^c(i);";
