@@ -154,6 +154,10 @@ public:
     // Callers keep it to once per token (the token window's emitted flag).
     void EmitToken(const EmitItem& item, int nextKind, int parenDepth);
     void WriteComment(std::span<const std::string> lines, bool aloneBefore, bool aloneAfter);
+    // An exclude region was copied: to the token check it is a token of its own, so the token
+    // before it is no value that a caret after it would follow ("x" {region} "^ a" stays a
+    // caret apart from "a", never a control character "^a").
+    void NoteRegionCopied() { previousKind_ = kHTab; }
     bool IsDirectiveComment(std::span<const std::string> lines) const;
 
     // ---- break lines -----------------------------------------------------------------------

@@ -332,6 +332,7 @@ void Parser::CopyOneExcludeRegion() {
     }
     options.leftMargin = savedMargin;
     options.blankLineAfterWrap = savedBlankAfterWrap;
+    lines.NoteRegionCopied();
     if (Aborted()) return;
     Token restart;
     restart.line = static_cast<std::int16_t>(resume);

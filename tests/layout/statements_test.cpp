@@ -41,6 +41,8 @@ TEST(StatementLayout, CaretsKeepTheirMeaning) {
         {"v := ^M\n;", "  v := ^M;"},                 // also at the end of its line
         {"t := ^Mx;", "  t := ^Mx;"},                 // a longer name never needs a blank
         {"c := 'a'^M {note}", "  c := 'a'^M {note}"},  // a literal's caret pair before a comment
+        // after an exclude region the name before it is no value the caret follows
+        {"x := y\n{+e}\nz\n{-e}\n^  a := 3;", "  x := y\n{+e}\nz\n{-e}\n  ^ a := 3;"},
     };
     for (const Case& c : cases) {
         const auto r = FormatText(Program({c.input}), Defaults());
