@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/desktop.h"
+#include "batch/format_workers.h"
 
 namespace pellux {
 
@@ -37,8 +38,8 @@ Program::Program(std::ostream& console, FileSystem* fileSystem, std::string home
 void Program::SetUpDictionary() { dictionary.SetUpDictionary(workFiles.DictionaryFileName()); }
 
 BatchServices Program::batchServices() {
-    return BatchServices{messages, abort,      files,  workFiles, settings,
-                         dictionary, progress, engine, batchLog};
+    return BatchServices{messages, abort,    files,  workFiles, settings,   dictionary,
+                         progress, engine, batchLog, DefaultFormatWorkers()};
 }
 
 int RunProgram(Program& program, const std::vector<std::string>& arguments) {

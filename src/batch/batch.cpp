@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <utility>
 
 #include "app/messages.h"
+#include "batch/format_workers.h"
 #include "batch/progress.h"
 #include "batch/work_files.h"
 #include "capitalize/capitalize.h"
@@ -19,6 +21,8 @@
 namespace pellux {
 
 namespace {
+
+constexpr std::size_t kFilesPerBatch = 8;
 
 std::string NotChanged(const std::string& name, int line, std::string_view condition) {
     std::string where = line > 0 ? name + ":" + std::to_string(line) : name;
@@ -184,9 +188,7 @@ int BatchDriver::RunLocked(const CommandLine& commandLine) {
     s_.abort.setLog(&s_.log);
     LogLine("*** " + MemoryLine(s_.files));
 
-    for (const std::string& sourceName : MatchingFiles(commandLine.fileSpecifications)) {
-        if (!ProcessFile(sourceName) || s_.abort.aborted()) break;
-    }
+    ProcessFiles(MatchingFiles(commandLine.fileSpecifications));
 
     const bool aborted = s_.abort.aborted();
     if (aborted) ShowErrorFrame();
@@ -200,22 +202,122 @@ int BatchDriver::RunLocked(const CommandLine& commandLine) {
     return aborted || refused_ || logError != 0 ? 1 : 0;
 }
 
-bool BatchDriver::ProcessFile(const std::string& sourceName) {
+// A file between the moment it was loaded and its turn.
+struct BatchDriver::PendingFile {
+    explicit PendingFile(Messages& messages) : document(messages, 200, 100) {}
+    std::string name;
+    std::string memoryLine;
+    SourceDocument document;
+    LoadReport load;
+    IoError loadError = 0;
+    std::unique_ptr<SettingsStore> settings;  // what the worker formats with
+    FormatJob job;
+    bool submitted = false;
+};
+
+void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
+    replacedBackups_.clear();
+    filesFromWorkers_ = 0;
+    std::deque<std::unique_ptr<PendingFile>> pending;
+    // Declared after the files it works on, so that its threads have ended before they go.
+    std::unique_ptr<FormatWorkers> workers;
+    if (s_.formatWorkers > 0 && files.size() > 1) {
+        workers = std::make_unique<FormatWorkers>(
+            s_.formatWorkers, s_.settings, s_.engine.services().tokenNames, s_.dictionary,
+            s_.files, showProgress_);
+    }
+    // Files go to the workers a batch at a time: a worker woken for a batch takes its files
+    // one after another, so a wake-up (a system call) is paid once a batch, not once a file.
+    // Enough batches stand ahead for the workers to keep pace with the driver.
+    const std::size_t batch = workers != nullptr ? kFilesPerBatch : 1;
+    const std::size_t ahead =
+        workers != nullptr ? batch * (static_cast<std::size_t>(workers->count()) + 1) : 1;
+    lookingAhead_ = ahead > 1;
+    std::size_t next = 0;
+    std::vector<FormatJob*> jobs;
+    auto prepareAhead = [&] {
+        if (pending.size() + batch > ahead && !pending.empty()) return;
+        while (pending.size() < ahead && next < files.size()) {
+            pending.push_back(PrepareFile(files[next++], workers != nullptr));
+            if (pending.back()->submitted) jobs.push_back(&pending.back()->job);
+            if (jobs.size() == batch) {
+                workers->Submit(jobs);
+                jobs.clear();
+            }
+        }
+        if (!jobs.empty()) workers->Submit(jobs);
+        jobs.clear();
+    };
+    prepareAhead();
+    while (!pending.empty()) {
+        PendingFile& file = *pending.front();
+        const bool goOn = ProcessFile(file, workers.get());
+        if (file.submitted) workers->Wait(file.job);  // a refused file's worker may still run
+        pending.pop_front();
+        if (!goOn || s_.abort.aborted()) break;
+        prepareAhead();
+    }
+}
+
+std::unique_ptr<BatchDriver::PendingFile> BatchDriver::PrepareFile(const std::string& sourceName,
+                                                                   bool forWorkers) {
+    auto file = std::make_unique<PendingFile>(s_.messages);
+    file->name = sourceName;
+    file->memoryLine = MemoryLine(s_.files);
+    file->loadError = file->document.LoadDocument(s_.files, sourceName, &file->load);
+    if (!forWorkers || file->loadError != 0 || !file->load.clean() ||
+        file->document.IsProtected(s_.settings.working().excludeStartComment)) {
+        return file;
+    }
+    // The settings this file's run reads, read now: the worker must not touch a file.
+    s_.settings.ApplySettings();
+    if (!MayFormatOnWorker(s_.settings)) return file;
+    file->settings = std::make_unique<SettingsStore>(s_.settings);
+    file->job.document = &file->document;
+    file->job.settings = file->settings.get();
+    file->submitted = true;
+    return file;
+}
+
+// A worker's engine has a Token Name Table of its own. That gives the text a run on this thread
+// gives as long as no run leaves in the table what a later one reads: only directives written
+// as identifiers in Echo first mode do (the first spelling of a file becomes the table's). A
+// dictionary that is used must be loaded already: loading reads a file and may abort.
+bool BatchDriver::MayFormatOnWorker(const SettingsStore& settings) {
+    if (settings.applyError() != 0) return false;  // the run on this thread reports it
+    const CapitalizationOptions options = CapitalizationOptions::From(settings.working());
+    if (options.identifier == CaseMode::EchoFirst && !options.reserveDirectives) return false;
+    return !options.useDictionary || s_.dictionary.loaded();
+}
+
+bool BatchDriver::LoadWentStale(const PendingFile& file) const {
+    if (replacedBackups_.empty()) return false;
+    if (file.load.file.type == FileType::None) return true;  // not known: read it again
+    return std::any_of(replacedBackups_.begin(), replacedBackups_.end(),
+                       [&](const FileStatus& backup) { return SameFile(backup, file.load.file); });
+}
+
+bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
+    const std::string& sourceName = file.name;
     LogLine("");
     LogLine("SourceFileName: " + sourceName);
-    const std::string memory = MemoryLine(s_.files);
-    ScreenLine(memory);
-    LogLine(memory);
+    ScreenLine(file.memoryLine);
+    LogLine(file.memoryLine);
 
-    SourceDocument document(s_.messages, 200, 100);
-    LoadReport load;
-    const IoError loadError = document.LoadDocument(s_.files, sourceName, &load);
-    if (loadError == EFBIG) {  // more lines than a document holds: read, but not loaded
+    if (LoadWentStale(file)) {
+        // Its name now leads to a backup written since: what counts is what it holds now.
+        if (file.submitted) workers->Wait(file.job);
+        file.submitted = false;
+        file.loadError = file.document.LoadDocument(s_.files, sourceName, &file.load);
+    }
+    SourceDocument& document = file.document;
+    const LoadReport& load = file.load;
+    if (file.loadError == EFBIG) {  // more lines than a document holds: read, but not loaded
         const std::string condition = "more than " + std::to_string(MaxLineCount) + " lines";
         Refuse({NotChanged(sourceName, 0, condition)});
         return true;
     }
-    if (loadError != 0) {
+    if (file.loadError != 0) {
         LogLine("Cannot open source file.");
         s_.abort.setConditionalCompilationSeen(false);  // that note belongs to the last run
         s_.abort.setReportFileName(sourceName);
@@ -233,9 +335,19 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
         Refuse(reasons);
         return true;
     }
-
-    const std::string scratchName = s_.workFiles.ScratchFileName();
     ProgressLine(sourceName + " " + std::to_string(document.lines().size()) + " lines");
+    if (file.submitted) {
+        workers->Wait(file.job);
+        if (file.job.formatted) {
+            ++filesFromWorkers_;
+            return ReplaceFromWorker(file);
+        }
+    }
+    return FormatAndReplace(document, sourceName);
+}
+
+bool BatchDriver::FormatAndReplace(SourceDocument& document, const std::string& sourceName) {
+    const std::string scratchName = s_.workFiles.ScratchFileName();
     s_.engine.StartRun(document, scratchName, RunMode::Reformat);
     if (s_.abort.aborted()) {
         s_.engine.FinishRun();
@@ -253,12 +365,43 @@ bool BatchDriver::ProcessFile(const std::string& sourceName) {
     return ReplaceSource(sourceName, scratch);
 }
 
+bool BatchDriver::ReplaceFromWorker(PendingFile& file) {
+    if (showProgress_) {
+        s_.messages.consoleText(file.job.console);
+        s_.messages.consoleText("\n");
+    }
+    // Reports from here on read as after a run of this file on this thread.
+    s_.abort.setReportFileName(file.document.fileName());
+    s_.abort.setConditionalCompilationSeen(false);
+    s_.abort.setFixedReportLine(file.job.lastLine);
+    const std::string scratchName = s_.workFiles.ScratchFileName();
+    std::string scratch;
+    const bool replaced = WriteScratchFile(scratchName, file.job.output) &&
+                          ScratchHoldsSameProgram(file.document, scratchName, scratch,
+                                                  &file.job.output) &&
+                          ReplaceSource(file.name, scratch);
+    s_.abort.setFixedReportLine(-1);
+    return replaced;
+}
+
+// The scratch file gets the checked text, with the reports the engine gives when it writes it.
+bool BatchDriver::WriteScratchFile(const std::string& scratchName, std::string_view text) {
+    OutputFile scratch(s_.files);
+    if (s_.abort.CheckIO("Open " + scratchName, scratch.open(scratchName))) return false;
+    IoError error = scratch.write(text);
+    const IoError closeError = scratch.close();
+    if (error == 0) error = closeError;
+    return !s_.abort.CheckIO("Writeln", error);
+}
+
 // The safety net: the scratch text is scanned again and must hold the source's tokens, or the
 // source is not replaced and the run stops with an abort report naming both lines.
 bool BatchDriver::ScratchHoldsSameProgram(const SourceDocument& document,
-                                          const std::string& scratchName, std::string& scratch) {
+                                          const std::string& scratchName, std::string& scratch,
+                                          const std::string* checked) {
     if (s_.abort.CheckIO("Read " + scratchName, s_.files.readWholeFile(scratchName, scratch)))
         return false;
+    if (checked != nullptr && scratch == *checked) return true;
     const TokenComparison check =
         CompareTokenSequences(document.lines(), SplitTextLines(scratch), s_.settings.working());
     if (check.same) return true;
@@ -323,6 +466,11 @@ bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view 
         LogLine(line);
         ProgressLine(line);
     } else {
+        // Files loaded ahead through this name hold what it led to before.
+        FileStatus old;
+        if (lookingAhead_ && replaceBackups_ && s_.files.status(backupName, old, true) == 0) {
+            replacedBackups_.push_back(old);
+        }
         if (!BackUpTextFile(s_.files, s_.abort, sourceName, backupName, &linked)) return false;
         const std::string line = sourceName + " saved as " + backupName;
         LogLine(line);

@@ -6,6 +6,7 @@
 // a temporary file and a rename). An abort stops the whole run and shows the error frame.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@ class Progress;
 class Engine;
 struct LoadReport;
 class SourceDocument;
+class FormatWorkers;
 
 // Pellux.LOG while a batch run has it open; abort reports arrive here through the abort
 // channel. Owned by the program, so that the exit handler can still write its line after a
@@ -57,6 +59,9 @@ struct BatchServices {
     Progress& progress;
     Engine& engine;
     BatchLog& log;
+    // Threads that lay out files while the driver does the file operations; 0: every file is
+    // formatted by `engine`, one at a time.
+    int formatWorkers = 0;
 };
 
 // The rows of the error frame shown after a run that stopped on an abort.
@@ -78,18 +83,40 @@ public:
     // existing file is that file; otherwise every ordinary file its pattern matches, by name.
     std::vector<std::string> MatchingFiles(const std::vector<std::string>& specifications);
 
+    // How many files of the last run went to their sources from a worker's result.
+    int filesFromWorkers() const { return filesFromWorkers_; }
+
 private:
+    struct PendingFile;
+
     int RunLocked(const CommandLine& commandLine);
-    // One file; false when an abort ends the run.
-    bool ProcessFile(const std::string& sourceName);
+    // Runs over the files in order; with workers, files ahead of the current one are loaded and
+    // handed to them, while every result is reported and every file replaced in file order.
+    void ProcessFiles(const std::vector<std::string>& files);
+    // What can be done for a file before its turn: its memory line and its text, and with
+    // workers, its settings and its layout.
+    // `submitted` tells whether it is to go to a worker.
+    std::unique_ptr<PendingFile> PrepareFile(const std::string& sourceName, bool forWorkers);
+    bool MayFormatOnWorker(const SettingsStore& settings);
+    // The file's turn; false when an abort ends the run.
+    bool ProcessFile(PendingFile& file, FormatWorkers* workers);
+    // The engine run on this thread, into the scratch file, and the token check.
+    bool FormatAndReplace(SourceDocument& document, const std::string& sourceName);
+    // A worker's checked result: the scratch file gets it, and the source what the scratch file
+    // then holds.
+    bool ReplaceFromWorker(PendingFile& file);
+    bool WriteScratchFile(const std::string& scratchName, std::string_view text);
+    // True when an earlier file's /R backup took the name this file was loaded through.
+    bool LoadWentStale(const PendingFile& file) const;
     // The reasons a file cannot be reformatted without losing text (empty: none).
     std::vector<std::string> RefusalReasons(const std::string& sourceName, const LoadReport& load);
     bool BackupLeadsToSource(const std::string& sourceName);
     // Log and screen lines for a file left unchanged; the run will end with status 1.
     void Refuse(const std::vector<std::string>& reasons);
-    // Reads the scratch file into `scratch` and compares its tokens with the document's.
+    // Reads the scratch file into `scratch` and compares its tokens with the document's, unless
+    // it holds `checked`, a text already compared.
     bool ScratchHoldsSameProgram(const SourceDocument& document, const std::string& scratchName,
-                                 std::string& scratch);
+                                 std::string& scratch, const std::string* checked = nullptr);
     // Keeps the backup (unless an old one stays) and gives the source `newText`.
     bool ReplaceSource(const std::string& sourceName, std::string_view newText);
     void ShowErrorFrame();
@@ -101,6 +128,12 @@ private:
     bool showProgress_ = true;
     bool replaceBackups_ = false;
     bool refused_ = false;
+    int filesFromWorkers_ = 0;
+    // Files are loaded before the files ahead of them are replaced.
+    bool lookingAhead_ = false;
+    // What the names of old backups replaced with /R led to (device, inode): a file loaded
+    // ahead through such a name is read again at its turn.
+    std::vector<FileStatus> replacedBackups_;
 };
 
 // Handle Command Line: prints the usage text for "/?", runs the batch driver when the switches

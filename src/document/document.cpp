@@ -65,7 +65,7 @@ IoError SourceDocument::LoadDocument(FileSystem& fs, const std::string& name, Lo
     seen = LoadReport{};
 
     std::string bytes;
-    if (IoError e = fs.readWholeFile(name, bytes)) return e;
+    if (IoError e = fs.readWholeFile(name, bytes, &seen.file)) return e;
 
     std::vector<std::string> lines;
     std::int16_t widest = 0;

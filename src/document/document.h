@@ -59,6 +59,7 @@ struct LoadReport {
     int firstNulLine = 0;
     bool textAfterCtrlZ = false; // anything after a character 26 (not read)
     int ctrlZLine = 0;           // the line the Ctrl-Z stands in
+    FileStatus file;             // the file that was read (type None when not known)
     bool clean() const { return cutLines == 0 && !nulByte && !textAfterCtrlZ; }
 };
 

@@ -50,10 +50,14 @@ public:
     // SetAbort reporting line `lineIndex` (0-based) instead of the scanner's, for a check made
     // outside a run that knows where the fault is.
     void SetAbortAt(int lineIndex, AbortCode code, std::string_view message) {
+        const int saved = lineOverride_;
         lineOverride_ = lineIndex;
         SetAbort(code, message);
-        lineOverride_ = -1;
+        lineOverride_ = saved;
     }
+    // Until cleared (-1), reports name line `lineIndex` (0-based), whatever the line source
+    // says: a run finished elsewhere is reported at the line its own scanner ended on.
+    void setFixedReportLine(int lineIndex) { lineOverride_ = lineIndex; }
 
     // If `errorNumber` is not 0 (the operating system's error of the last file operation):
     // SetAbort(FileErr, operation + " -- IOResult = " + number) and true; otherwise false.

@@ -170,7 +170,7 @@ void Engine::BeginRun(SourceDocument& document, std::string_view outputName, Out
     s.parser.Reset();
     abort.setConditionalCompilationSeen(false);
     abort.SetAbort(AbortCode::No, "Startup");
-    services_.settings.ApplySettings();
+    if (services_.applySettings) services_.settings.ApplySettings();
     abort.setReportFileName(document.fileName());
     if (abort.CheckIO("Read " + services_.settings.preferencePath(),
                       services_.settings.applyError()))

@@ -53,6 +53,9 @@ struct EngineServices {
     FileSystem& files;  // the output file of Reformat runs is created through it
     Capitalizer* capitalizer = nullptr;
     Progress* progress = nullptr;
+    // False: the caller applies the settings before each run (a batch worker gets the record
+    // the batch driver read for the file), so Start Run reads no preference file.
+    bool applySettings = true;
 };
 
 class Engine {

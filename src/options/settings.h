@@ -194,6 +194,9 @@ public:
     // (0 when it was read, or is simply not there yet). The run then uses the defaults and the
     // engine stops it with this error.
     IoErrorNumber applyError() const { return applyError_; }
+    // The records and derived sets another store's last ApplySettings left, without reading any
+    // file: a batch worker formats with what the batch driver read for that file.
+    void AdoptAppliedSettings(const SettingsStore& other);
 
     // The defaults into the working record.
     void ResetSettings();

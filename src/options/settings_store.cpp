@@ -50,6 +50,13 @@ void SettingsStore::ApplySettings() {
     derived_ = DeriveSets(working_);
 }
 
+void SettingsStore::AdoptAppliedSettings(const SettingsStore& other) {
+    working_ = other.working_;
+    accepted_ = other.accepted_;
+    derived_ = other.derived_;
+    applyError_ = other.applyError_;
+}
+
 void SettingsStore::ResetSettings() {
     working_ = DefaultSettings();
     working_.version = std::string(kSettingsVersion);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "text/text.h"
@@ -68,8 +69,10 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 
 // ---- composite services ----------------------------------------------------------------------
 
-IoError FileSystem::readWholeFile(const std::string& path, std::string& bytes) {
+IoError FileSystem::readWholeFile(const std::string& path, std::string& bytes,
+                                  FileStatus* opened) {
     bytes.clear();
+    if (opened != nullptr) *opened = FileStatus{};
     FileHandle handle = NoHandle;
     if (IoError e = open(path, OpenMode::Read, handle)) return e;
     IoError error = 0;
@@ -78,6 +81,7 @@ IoError FileSystem::readWholeFile(const std::string& path, std::string& bytes) {
     std::size_t expected = SIZE_MAX;
     FileStatus st;
     if (handleStatus(handle, st) == 0) {
+        if (opened != nullptr) *opened = st;
         if (st.type == FileType::Directory) error = EISDIR;
         if (st.type == FileType::Regular && st.size < SIZE_MAX / 2) {
             expected = static_cast<std::size_t>(st.size);
@@ -222,6 +226,16 @@ IoError FileSystem::backUpByLink(const std::string& from, const std::string& to,
     if (IoError e = ResolveLinks(to, target, old)) return e;
     if (old.type == FileType::Directory) return EISDIR;
     if (SameFile(original, old)) return 0;
+    // No backup yet: the link itself makes it, at once and whole; one that appeared since is
+    // replaced as any old one is.
+    if (old.type == FileType::None) {
+        const IoError error = link(source, target);
+        if (error == 0) {
+            linked = true;
+            return 0;
+        }
+        if (error != EEXIST) return 0;  // no hard link here: the caller copies
+    }
     std::string temporary;
     IoError error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -519,7 +533,15 @@ std::uint64_t RealFileSystem::RoomUnder(std::uint64_t limit, const char* usageKe
 }
 
 IoError RealFileSystem::memoryFigures(MemoryFigures& figures) {
+    // The kernel builds /proc/meminfo afresh for every read, which costs more than the rest of
+    // a small file's batch work; a reading a few milliseconds old tells as much.
+    const auto now = std::chrono::steady_clock::now();
+    if (figuresKnown_ && now - figuresTakenAt_ < kFiguresLast) {
+        figures = lastFigures_;
+        return 0;
+    }
     figures = MemoryFigures{};
+    figuresKnown_ = false;
     std::uint64_t memAvail = 0;
     if (!ReadProcFile(memInfo_, "/proc/meminfo") ||
         !ProcValue(memInfo_.text, "MemAvailable", memAvail)) {
@@ -539,6 +561,9 @@ IoError RealFileSystem::memoryFigures(MemoryFigures& figures) {
     figures.memAvail = memAvail;
     figures.maxAvail = std::min({memAvail, RoomUnder(addressLimit_, "VmSize"),
                                  RoomUnder(dataLimit_, "VmData")});
+    lastFigures_ = figures;
+    figuresTakenAt_ = now;
+    figuresKnown_ = true;
     return 0;
 }
 

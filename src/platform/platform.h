@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -118,7 +119,9 @@ public:
     virtual IoError lockExclusive(FileHandle handle) = 0;
 
     // ---- composite services ----------------------------------------------------------------
-    IoError readWholeFile(const std::string& path, std::string& bytes);
+    // `opened`, when given, gets the status of the file read (type None when unknown).
+    IoError readWholeFile(const std::string& path, std::string& bytes,
+                          FileStatus* opened = nullptr);
     // Writes `bytes` to a temporary file beside `path`, then renames it into place. An existing
     // file keeps its permission bits; when `path` is a symbolic link, the file it points to is
     // replaced and the link stays. On any failure the old file is left as it was and the
@@ -221,6 +224,10 @@ private:
     bool limitsKnown_ = false;
     std::uint64_t addressLimit_ = 0;  // RLIMIT_AS and RLIMIT_DATA; UINT64_MAX for none
     std::uint64_t dataLimit_ = 0;
+    static constexpr std::chrono::milliseconds kFiguresLast{10};
+    std::chrono::steady_clock::time_point figuresTakenAt_;
+    MemoryFigures lastFigures_;
+    bool figuresKnown_ = false;
 };
 
 // Test double: forwards to another FileSystem, counts the primitive operations by kind, and makes

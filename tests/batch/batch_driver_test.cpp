@@ -65,7 +65,7 @@ protected:
 TEST_F(BatchDriverTest, FailedReplacementLeavesTheSourceAndStopsTheRun) {
     RealFileSystem real;
     FaultyFileSystem files(real);
-    files.failNth(FileOp::Rename, 2, EIO);  // the backup's rename succeeds, the source's fails
+    files.failNth(FileOp::Rename, 1, EIO);  // the backup is a new link; the source's rename fails
     EXPECT_EQ(RunBatch(files, {root_ / "d/*.pas", "/B"}), 1);
     EXPECT_TRUE(files.failed());
     EXPECT_EQ(ReadFile(root_ / "d/a.pas"), kFirst);
@@ -92,10 +92,11 @@ TEST_F(BatchDriverTest, FailedReplacementLeavesTheSourceAndStopsTheRun) {
 // The conditional-compilation note explains a failed parse; a clean run's failed copy has none.
 TEST_F(BatchDriverTest, FailedCopyAfterConditionalCompilationHasNoNote) {
     WriteFile(root_ / "d/a.pas", "program a;\n{$IFDEF DEBUG}{$ENDIF}\nbegin\nend.\n");
+    WriteFile(root_ / "d/a.~as", "an old backup\n");  // replaced (/R) through a rename
     RealFileSystem real;
     FaultyFileSystem files(real);
     files.failNth(FileOp::Rename, 1, EIO);  // the backup's rename
-    EXPECT_EQ(RunBatch(files, {root_ / "d/a.pas", "/B", "/S"}), 1);
+    EXPECT_EQ(RunBatch(files, {root_ / "d/a.pas", "/B", "/S", "/R"}), 1);
     const std::string log = ReadFile(root_ / "home/Pellux.LOG");
     EXPECT_NE(log.find("File_Err -- Write " + root_ / "d/a.~as"), std::string::npos) << log;
     EXPECT_EQ(log.find("conditional compilation"), std::string::npos) << log;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/program.h"
+#include "corpus/corpus_styles.h"
 #include "document/document.h"
 #include "engine/same_tokens.h"
 #include "options/settings.h"
@@ -60,68 +61,6 @@ std::string ReadFile(const fs::path& p) {
 void WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-struct Style {
-    std::string name;
-    std::function<void(Settings&)> change;
-    bool recasesIdentifiers = false;
-    std::string dictionary;  // Pellux.CAP for the style, when it uses one
-};
-
-// Together the styles take every Reserved Word mode (Upper, Lower, Cap, As is) and every
-// Identifier mode (Upper, Lower, Cap, As is, Echo first), and the options that change most.
-std::vector<Style> Styles() {
-    return {
-        {"default", [](Settings&) {}, false, ""},
-        {"narrow-upper",
-         [](Settings& s) {
-             s.rightMargin = 60;
-             s.indentSpaces = 4;
-             s.reservedWord = 0;  // Upper
-             s.identifier = 0;    // Upper
-             s.wrapToPunctuation = false;
-             s.keepBlankLines = true;
-             s.thenNewlineAfter = false;
-             s.elseNewlineAfter = false;
-             s.padFunction = true;
-         },
-         true, ""},
-        {"cap-identifiers",
-         [](Settings& s) {
-             s.identifier = 2;  // Cap
-             s.reservedWord = 2;
-             s.joinElseIf = true;
-             s.keepTabCharacters = true;
-             s.breakLine = false;
-             s.indentSpaces = 3;
-         },
-         true, ""},
-        {"as-is-dictionary",
-         [](Settings& s) {
-             s.identifier = 3;    // As is
-             s.reservedWord = 3;  // As is
-             s.reserveDirectives = false;
-             s.upCaseGotoExit = true;
-             s.useDictionary = true;
-             s.promptForNewWords = true;  // never asked in batch mode
-             s.doNotReformatInterface = true;
-         },
-         true, "Assign\nInteger\nLongInt\nReadLn\nWrite\nWriteLn\n"},
-        {"lower-wide",
-         [](Settings& s) {
-             s.identifier = 1;  // Lower
-             s.rightMargin = 120;
-             s.leftMargin = 2;
-             s.indentSpaces = 1;
-             s.thenNewlineBefore = false;
-             s.elseNewlineBefore = false;
-             s.blankLineAfterWrap = true;
-             s.aroundArithmetic = false;
-             s.afterComma = false;
-         },
-         true, ""},
-    };
 }
 
 // One engine per thread: a Program on a home directory that holds the style's Pellux.INI.
