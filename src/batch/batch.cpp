@@ -280,9 +280,9 @@ std::unique_ptr<BatchDriver::PendingFile> BatchDriver::PrepareFile(const std::st
 }
 
 // A worker's engine has a Token Name Table of its own. That gives the text a run on this thread
-// gives as long as no run leaves in the table what a later one reads: only directives written
-// as identifiers in Echo first mode do (the first spelling of a file becomes the table's). A
-// dictionary that is used must be loaded already: loading reads a file and may abort.
+// gives as long as no run leaves in the table what a later one reads: only a directive recased
+// as an identifier in Echo first mode can (the spelling the echo list gives it stays in the
+// table). A dictionary that is used must be loaded already: loading reads a file and may abort.
 bool BatchDriver::MayFormatOnWorker(const SettingsStore& settings) {
     if (settings.applyError() != 0) return false;  // the run on this thread reports it
     const CapitalizationOptions options = CapitalizationOptions::From(settings.working());
