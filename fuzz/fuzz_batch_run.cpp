@@ -1,7 +1,8 @@
 // Whole batch runs over a small tree held in memory, with arbitrary command-line arguments (the
 // input split at NUL bytes): the run ends, each source is either untouched or its complete
 // reformatted text, every backup is a byte-exact copy of its source (an old backup stays without
-// /R), the dictionary is never touched and no temporary file is left behind.
+// /R), the dictionary is never touched and no temporary file is left behind; with worker threads
+// or without.
 #include <cstddef>
 #include <cstdint>
 
@@ -32,12 +33,14 @@ void PutTree(MemoryFileSystem& files) {
     files.put(kOldBackupPath, kOldBackup);
 }
 
-int RunBatch(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
+int RunBatch(MemoryFileSystem& files, const std::vector<std::string>& arguments, int workers) {
     std::ostringstream console;
     Program program(console, &files, MemoryFileSystem::kRoot);
     program.SetUpDictionary();
+    BatchServices services = program.batchServices();
+    services.formatWorkers = workers;
     int status = 0;
-    HandleCommandLine(arguments, program.batchServices(), status);
+    HandleCommandLine(arguments, services, status);
     return status;
 }
 
@@ -46,7 +49,7 @@ const std::map<std::string, std::string>& Reformatted() {
     static const std::map<std::string, std::string> result = [] {
         MemoryFileSystem files;
         PutTree(files);
-        RunBatch(files, {"/mem/*.p*", "/B", "/S"});
+        RunBatch(files, {"/mem/*.p*", "/B", "/S"}, 0);
         std::map<std::string, std::string> texts;
         for (const auto& [path, bytes] : Sources()) {
             const std::string* now = files.get(path);
@@ -81,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whether /R is among the switches, as the program reads the arguments.
     const bool replaceBackups =
         ReadCommandLine(arguments, FileSystemPathTests(files)).replaceBackups();
-    const int status = RunBatch(files, arguments);
+    // One file at a time or with one or two worker threads, as the input's length says.
+    const int status = RunBatch(files, arguments, static_cast<int>(size % 3));
     Require(status == 0 || status == 1, "exit status " + std::to_string(status));
     for (const auto& [path, original] : Sources()) {
         const std::string* now = files.get(path);

@@ -172,6 +172,7 @@ void LineBuilder::StartRun(RunMode mode, OutputSink* sink, LineEnd lineEnd, Line
                            Capitalizer* capitalizer) {
     mode_ = mode;
     previousKind_ = 0;
+    previousEndsLiteral_ = false;
     sink_ = sink;
     const std::string_view end = LineEndText(lineEnd);
     lineEndSize_ = std::min<std::size_t>(end.size(), sizeof lineEnd_);
@@ -604,9 +605,12 @@ bool LineBuilder::CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, 
     // Right after a string literal the caret could continue the literal's run ("^^" "^" "vP"
     // written "^^^vP" reads "^^^v" "P"): always apart then.
     if (previousKind_ == kStrLit) return true;
-    if (previousKind_ == kIdentifier || previousKind_ == kRParen || previousKind_ == kRBracket ||
-        previousKind_ == kCaret)
-        return false;  // the pointer symbol after a value, whatever follows
+    // The pointer symbol after a value, whatever follows; a name that ends a control character
+    // as the plain reading takes it ("^s" at a line's end in a type) is no value there.
+    if ((previousKind_ == kIdentifier || previousKind_ == kRParen ||
+         previousKind_ == kRBracket || previousKind_ == kCaret) &&
+        !previousEndsLiteral_)
+        return false;
     if (!item.nextIsOneCharacter) return false;
     return CaretBeforeOneCharacter(item);
 }
@@ -621,6 +625,7 @@ bool LineBuilder::CaretBeforeOneCharacter(const EmitItem& item) {
     if (!item.nextGlued) return true;
     const char after = item.characterAfterNext;
     if (after == '\0' || Scanner::EndsControlCharacter(after)) {
+        caret_.literalEndsAtNextName = true;
         switch (item.kindAfterNext) {
             case kSemicolon:
             case kRParen:
@@ -658,10 +663,12 @@ bool LineBuilder::CaretBeforeOneCharacter(const EmitItem& item) {
 
 // The blank after a caret or after the token a caret asked about: what the caret just before
 // asked of this token is applied, and a caret here may ask the same of the next one.
-bool LineBuilder::CaretSpacing(const EmitItem& item, int nextKind, bool blankWanted) {
+bool LineBuilder::CaretSpacing(const EmitItem& item, int nextKind, bool blankWanted,
+                               bool& literalEnds) {
     const int k = item.kind;
     const CaretRequests asked = caret_;
     caret_ = CaretRequests{};
+    literalEnds = asked.literalEndsAtNextName;
     caret_.caretInLiteral = asked.literalAfterNextName;
     // Inside the source's literal the caret rule decides alone.
     if (k == kCaret && (!blankWanted || asked.caretInLiteral)) {
@@ -742,8 +749,13 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     const std::uint8_t mine = KindClasses(k);
     const std::uint8_t next = KindClasses(nextKind);
     bool blankWanted = ((mine & kSpaceAfter) | (next & kSpaceBefore) | (mine & next & kWordLike)) != 0;
-    if (k == kCaret || caret_.any()) [[unlikely]] blankWanted = CaretSpacing(item, nextKind, blankWanted);
-    if (k != kPComment && k != kBComment) previousKind_ = k;
+    bool literalEnds = false;
+    if (k == kCaret || caret_.any()) [[unlikely]]
+        blankWanted = CaretSpacing(item, nextKind, blankWanted, literalEnds);
+    if (k != kPComment && k != kBComment) {
+        previousKind_ = k;
+        previousEndsLiteral_ = literalEnds;
+    }
     if (parenDepth <= 0 && ((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
         !context_.InDeclarationList() && !KeepsLineOpen()) {
         FlushLine(indentLevel);

@@ -157,7 +157,10 @@ public:
     // An exclude region was copied: to the token check it is a token of its own, so the token
     // before it is no value that a caret after it would follow ("x" {region} "^ a" stays a
     // caret apart from "a", never a control character "^a").
-    void NoteRegionCopied() { previousKind_ = kHTab; }
+    void NoteRegionCopied() {
+        previousKind_ = kHTab;
+        previousEndsLiteral_ = false;
+    }
     bool IsDirectiveComment(std::span<const std::string> lines) const;
 
     // ---- break lines -----------------------------------------------------------------------
@@ -231,6 +234,7 @@ private:
     std::uint32_t epoch_ = 1;
     int length_ = 0;
     int previousKind_ = 0;  // the last token emitted that was no comment
+    bool previousEndsLiteral_ = false;  // it ends "^X" that a plain reading takes for a literal
     // What the last text asked of the next one. All false almost always: tested as one word.
     struct AppendRequests {
         // The buffer ends with a string literal whose last piece is a control character "^X":
@@ -255,10 +259,17 @@ private:
         // continues a literal there, whatever the engine took the name for.
         bool literalAfterNextName = false;
         bool caretInLiteral = false;  // the next token, a caret, is such a continuation
-        bool any() const { return std::bit_cast<std::uint32_t>(*this) != 0; }
+        // The source's "^X" is a control character to a plain reading, whatever the engine
+        // took the name for: to that reading a caret after the name follows no value.
+        bool literalEndsAtNextName = false;
+        bool any() const {
+            return glueAfterNextName | blankAfterNextName | literalAfterNextName | caretInLiteral |
+                   literalEndsAtNextName;
+        }
     };
     CaretRequests caret_;
-    bool CaretSpacing(const EmitItem& item, int nextKind, bool blankWanted);
+    // `literalEnds`: the token ends a control character as a plain reading takes it.
+    bool CaretSpacing(const EmitItem& item, int nextKind, bool blankWanted, bool& literalEnds);
     bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, bool inLiteral);
     bool CaretBeforeOneCharacter(const EmitItem& item);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark

@@ -153,6 +153,16 @@ TEST(DeclarationLayout, PointerTypesToOneLetterNames) {
                   Formatted());
 }
 
+// In a type every caret is the pointer symbol to the engine, while the token check reads "^T"
+// at a line's end as a control character; a caret after it then follows no value, and "^f="
+// keeps "=" glued to the name, or the blank after "f" would make "^f" a control character too.
+TEST(DeclarationLayout, CaretAfterAControlCharacterAtALineEnd) {
+    VERIFY_FORMAT(Lines({"program P;", "", "type", "  G = ^T ^f=", "  n; H = ^T ^^^^zD;", "",
+                         kBreak, "begin", "end."}),
+                  "program P;\ntype\n  G = ^T\n  ^f= n;\n  H = ^T\n  ^^^^zD;\nbegin\nend.\n",
+                  Formatted());
+}
+
 // A record field may be named private or public: the name keeps its spelling.
 TEST(DeclarationLayout, FieldsNamedPrivateAndPublic) {
     VERIFY_FORMAT(Lines({"program P;", "", "type", "  R = record", "    Private: Integer;",
