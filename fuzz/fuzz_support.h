@@ -69,7 +69,8 @@ public:
                 if (it != files.end()) return EEXIST;
                 files[path].clear();
                 break;
-            case OpenMode::LockFile: files[path]; break;
+            case OpenMode::LockFile:
+            case OpenMode::Update: files[path]; break;
         }
         handle = nextHandle_++;
         handles_[handle] = Open{path, 0};
@@ -91,6 +92,33 @@ public:
         auto h = handles_.find(handle);
         if (h == handles_.end()) return EBADF;
         files[h->second.path].append(data, size);
+        return 0;
+    }
+    IoError readAt(FileHandle handle, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::size_t& got) override {
+        got = 0;
+        auto h = handles_.find(handle);
+        if (h == handles_.end()) return EBADF;
+        const std::string& bytes = files[h->second.path];
+        if (offset < bytes.size()) {
+            got = std::min<std::size_t>(size, bytes.size() - offset);
+            bytes.copy(buffer, got, offset);
+        }
+        return 0;
+    }
+    IoError writeAt(FileHandle handle, std::uint64_t offset, const char* data,
+                    std::size_t size) override {
+        auto h = handles_.find(handle);
+        if (h == handles_.end()) return EBADF;
+        std::string& bytes = files[h->second.path];
+        if (bytes.size() < offset + size) bytes.resize(offset + size);
+        bytes.replace(offset, size, data, size);
+        return 0;
+    }
+    IoError truncate(FileHandle handle, std::uint64_t size) override {
+        auto h = handles_.find(handle);
+        if (h == handles_.end()) return EBADF;
+        files[h->second.path].resize(size);
         return 0;
     }
     IoError sync(FileHandle handle) override { return handles_.count(handle) ? 0 : EBADF; }

@@ -233,6 +233,11 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     const std::size_t ahead =
         workers != nullptr ? batch * (static_cast<std::size_t>(workers->count()) + 1) : 1;
     lookingAhead_ = ahead > 1;
+    // The workers' texts pass through a scratch file kept open for the whole run.
+    KeptFile keptScratch(s_.files);
+    keptScratch_ = workers != nullptr && keptScratch.open(s_.workFiles.ScratchFileName()) == 0
+                       ? &keptScratch
+                       : nullptr;
     std::size_t next = 0;
     std::vector<FormatJob*> jobs;
     auto prepareAhead = [&] {
@@ -257,6 +262,9 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
         if (!goOn || s_.abort.aborted()) break;
         prepareAhead();
     }
+    // Every text it held was read back before its source was replaced: closing it can lose
+    // nothing of the user's.
+    keptScratch_ = nullptr;
 }
 
 std::unique_ptr<BatchDriver::PendingFile> BatchDriver::PrepareFile(const std::string& sourceName,
@@ -374,14 +382,24 @@ bool BatchDriver::ReplaceFromWorker(PendingFile& file) {
     s_.abort.setReportFileName(file.document.fileName());
     s_.abort.setConditionalCompilationSeen(false);
     s_.abort.setFixedReportLine(file.job.lastLine);
-    const std::string scratchName = s_.workFiles.ScratchFileName();
     std::string scratch;
-    const bool replaced = WriteScratchFile(scratchName, file.job.output) &&
-                          ScratchHoldsSameProgram(file.document, scratchName, scratch,
-                                                  &file.job.output) &&
+    const bool replaced = PassThroughScratchFile(file.job.output, scratch) &&
+                          TextHoldsSameProgram(file.document, scratch, &file.job.output) &&
                           ReplaceSource(file.name, scratch);
     s_.abort.setFixedReportLine(-1);
     return replaced;
+}
+
+bool BatchDriver::PassThroughScratchFile(const std::string& text, std::string& scratch) {
+    const std::string scratchName = s_.workFiles.ScratchFileName();
+    if (keptScratch_ == nullptr) {
+        return WriteScratchFile(scratchName, text) &&
+               !s_.abort.CheckIO("Read " + scratchName,
+                                 s_.files.readWholeFile(scratchName, scratch));
+    }
+    return !s_.abort.CheckIO("Writeln", keptScratch_->replaceContents(text)) &&
+           !s_.abort.CheckIO("Read " + scratchName,
+                             keptScratch_->readContents(scratch, text.size()));
 }
 
 // The scratch file gets the checked text, with the reports the engine gives when it writes it.
@@ -397,10 +415,14 @@ bool BatchDriver::WriteScratchFile(const std::string& scratchName, std::string_v
 // The safety net: the scratch text is scanned again and must hold the source's tokens, or the
 // source is not replaced and the run stops with an abort report naming both lines.
 bool BatchDriver::ScratchHoldsSameProgram(const SourceDocument& document,
-                                          const std::string& scratchName, std::string& scratch,
-                                          const std::string* checked) {
+                                          const std::string& scratchName, std::string& scratch) {
     if (s_.abort.CheckIO("Read " + scratchName, s_.files.readWholeFile(scratchName, scratch)))
         return false;
+    return TextHoldsSameProgram(document, scratch, nullptr);
+}
+
+bool BatchDriver::TextHoldsSameProgram(const SourceDocument& document, const std::string& scratch,
+                                       const std::string* checked) {
     if (checked != nullptr && scratch == *checked) return true;
     const TokenComparison check =
         CompareTokenSequences(document.lines(), SplitTextLines(scratch), s_.settings.working());

@@ -113,10 +113,14 @@ private:
     bool BackupLeadsToSource(const std::string& sourceName);
     // Log and screen lines for a file left unchanged; the run will end with status 1.
     void Refuse(const std::vector<std::string>& reasons);
-    // Reads the scratch file into `scratch` and compares its tokens with the document's, unless
-    // it holds `checked`, a text already compared.
+    // Reads the scratch file into `scratch` and compares its tokens with the document's.
     bool ScratchHoldsSameProgram(const SourceDocument& document, const std::string& scratchName,
-                                 std::string& scratch, const std::string* checked = nullptr);
+                                 std::string& scratch);
+    // The comparison, unless `scratch` is `checked`, a text already compared.
+    bool TextHoldsSameProgram(const SourceDocument& document, const std::string& scratch,
+                              const std::string* checked);
+    // `text` written to the scratch file and read back into `scratch`.
+    bool PassThroughScratchFile(const std::string& text, std::string& scratch);
     // Keeps the backup (unless an old one stays) and gives the source `newText`.
     bool ReplaceSource(const std::string& sourceName, std::string_view newText);
     void ShowErrorFrame();
@@ -129,6 +133,7 @@ private:
     bool replaceBackups_ = false;
     bool refused_ = false;
     int filesFromWorkers_ = 0;
+    KeptFile* keptScratch_ = nullptr;  // the scratch file, while it is kept open
     // Files are loaded before the files ahead of them are replaced.
     bool lookingAhead_ = false;
     // What the names of old backups replaced with /R led to (device, inode): a file loaded

@@ -326,7 +326,8 @@ IoError RealFileSystem::open(const std::string& path, OpenMode mode, FileHandle&
         case OpenMode::Read: flags |= O_RDONLY; break;
         case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
         case OpenMode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
-        case OpenMode::LockFile: flags |= O_RDWR | O_CREAT; break;
+        case OpenMode::LockFile:
+        case OpenMode::Update: flags |= O_RDWR | O_CREAT; break;
     }
     int fd;
     do {
@@ -365,6 +366,44 @@ IoError RealFileSystem::write(FileHandle handle, const char* data, std::size_t s
         size -= static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+IoError RealFileSystem::readAt(FileHandle handle, std::uint64_t offset, char* buffer,
+                               std::size_t size, std::size_t& got) {
+    ssize_t n;
+    do {
+        n = ::pread(handle, buffer, size, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        got = 0;
+        return LastError();
+    }
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+IoError RealFileSystem::writeAt(FileHandle handle, std::uint64_t offset, const char* data,
+                                std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(handle, data, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        if (n == 0) return EIO;
+        data += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+IoError RealFileSystem::truncate(FileHandle handle, std::uint64_t size) {
+    int rc;
+    do {
+        rc = ::ftruncate(handle, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : LastError();
 }
 
 IoError RealFileSystem::sync(FileHandle handle) {
@@ -708,9 +747,76 @@ IoError FaultyFileSystem::memoryFigures(MemoryFigures& figures) {
     return inner_.memoryFigures(figures);
 }
 
+IoError FaultyFileSystem::readAt(FileHandle handle, std::uint64_t offset, char* buffer,
+                                 std::size_t size, std::size_t& got) {
+    if (IoError e = step(FileOp::Read)) {
+        got = 0;
+        return e;
+    }
+    return inner_.readAt(handle, offset, buffer, size, got);
+}
+
+IoError FaultyFileSystem::writeAt(FileHandle handle, std::uint64_t offset, const char* data,
+                                  std::size_t size) {
+    if (IoError e = step(FileOp::Write)) return e;
+    return inner_.writeAt(handle, offset, data, size);
+}
+
+IoError FaultyFileSystem::truncate(FileHandle handle, std::uint64_t size) {
+    if (IoError e = step(FileOp::Write)) return e;
+    return inner_.truncate(handle, size);
+}
+
 IoError FaultyFileSystem::lockExclusive(FileHandle handle) {
     if (IoError e = step(FileOp::Other)) return e;
     return inner_.lockExclusive(handle);
+}
+
+// ---- kept file -------------------------------------------------------------------------------
+
+KeptFile::~KeptFile() { close(); }
+
+IoError KeptFile::open(const std::string& path) {
+    close();
+    return fs_.open(path, OpenMode::Update, handle_);
+}
+
+IoError KeptFile::replaceContents(std::string_view text) {
+    if (!isOpen()) return EBADF;
+    for (std::size_t done = 0; done < text.size(); done += ChunkSize) {
+        const std::size_t n = std::min(ChunkSize, text.size() - done);
+        if (IoError e = fs_.writeAt(handle_, done, text.data() + done, n)) return e;
+    }
+    return fs_.truncate(handle_, text.size());
+}
+
+IoError KeptFile::readContents(std::string& text, std::size_t expected) {
+    text.clear();
+    if (!isOpen()) return EBADF;
+    // Room for one byte more than expected shows a file that holds more; a short read of an
+    // ordinary file has met its end.
+    text.resize(expected + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) text.resize(text.size() * 2);
+        const std::size_t room = text.size() - filled;
+        std::size_t got = 0;
+        if (IoError e = fs_.readAt(handle_, filled, text.data() + filled, room, got)) {
+            text.clear();
+            return e;
+        }
+        filled += got;
+        if (got < room) break;
+    }
+    text.resize(filled);
+    return 0;
+}
+
+IoError KeptFile::close() {
+    if (!isOpen()) return 0;
+    const IoError error = fs_.close(handle_);
+    handle_ = NoHandle;
+    return error;
 }
 
 // ---- output file -----------------------------------------------------------------------------

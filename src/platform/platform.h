@@ -58,6 +58,7 @@ enum class OpenMode : std::uint8_t {
     Write,        // create or truncate, writing
     CreateNew,    // create, failing with EEXIST when the name exists (temporary files)
     LockFile,     // create if missing, read-write, for an exclusive lock
+    Update,       // create if missing, read-write, nothing cut (a file kept open and rewritten)
 };
 
 using FileHandle = int;
@@ -117,6 +118,23 @@ public:
     virtual IoError memoryFigures(MemoryFigures& figures) = 0;
     // Non-blocking exclusive flock on an open handle (EWOULDBLOCK when someone holds it).
     virtual IoError lockExclusive(FileHandle handle) = 0;
+    // At an offset, on a file opened Update, and cutting it to a size; ENOSYS where the file
+    // system has none of them.
+    virtual IoError readAt(FileHandle handle, std::uint64_t offset, char* buffer, std::size_t size,
+                           std::size_t& got) {
+        (void)handle, (void)offset, (void)buffer, (void)size;
+        got = 0;
+        return ENOSYS;
+    }
+    virtual IoError writeAt(FileHandle handle, std::uint64_t offset, const char* data,
+                            std::size_t size) {
+        (void)handle, (void)offset, (void)data, (void)size;
+        return ENOSYS;
+    }
+    virtual IoError truncate(FileHandle handle, std::uint64_t size) {
+        (void)handle, (void)size;
+        return ENOSYS;
+    }
 
     // ---- composite services ----------------------------------------------------------------
     // `opened`, when given, gets the status of the file read (type None when unknown).
@@ -209,6 +227,11 @@ public:
     IoError executablePath(std::string& path) override;
     IoError memoryFigures(MemoryFigures& figures) override;
     IoError lockExclusive(FileHandle handle) override;
+    IoError readAt(FileHandle handle, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::size_t& got) override;
+    IoError writeAt(FileHandle handle, std::uint64_t offset, const char* data,
+                    std::size_t size) override;
+    IoError truncate(FileHandle handle, std::uint64_t size) override;
 
 private:
     // A /proc file kept open for the memory figures, and its text as last read.
@@ -267,6 +290,11 @@ public:
     IoError executablePath(std::string& path) override;
     IoError memoryFigures(MemoryFigures& figures) override;
     IoError lockExclusive(FileHandle handle) override;
+    IoError readAt(FileHandle handle, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::size_t& got) override;
+    IoError writeAt(FileHandle handle, std::uint64_t offset, const char* data,
+                    std::size_t size) override;
+    IoError truncate(FileHandle handle, std::uint64_t size) override;
 
 private:
     // Counts one operation of `kind`; the armed error when it is the one to fail, else 0.
@@ -308,6 +336,29 @@ private:
     std::string path_;
     std::string buffer_;
     IoError error_ = 0;
+};
+
+// A file kept open while its whole contents are replaced again and again and read back (the
+// batch scratch file): three system calls a round instead of seven. Closed at destruction.
+class KeptFile {
+public:
+    explicit KeptFile(FileSystem& fileSystem) : fs_(fileSystem) {}
+    ~KeptFile();
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+
+    // Opens `path` for reading and writing, creating it when it is not there.
+    IoError open(const std::string& path);
+    bool isOpen() const { return handle_ != NoHandle; }
+    // The file's contents become `text`.
+    IoError replaceContents(std::string_view text);
+    // All of the file's contents; `expected` bytes are looked for, more are read too.
+    IoError readContents(std::string& text, std::size_t expected);
+    IoError close();
+
+private:
+    FileSystem& fs_;
+    FileHandle handle_ = NoHandle;
 };
 
 // The exclusive lock of one batch run per home directory: held from a successful acquire until

@@ -44,8 +44,14 @@ public:
     IoError open(const std::string& path, OpenMode mode, FileHandle& handle,
                  unsigned permissions = 0666) override {
         const IoError e = inner_.open(path, mode, handle, permissions);
-        if (e == 0) names_[handle] = path + (mode == OpenMode::Read ? " (read)" : " (written)");
-        Note(FileOp::Open, "open " + path + (mode == OpenMode::Read ? " to read" : " to write"));
+        if (e == 0) {
+            names_[handle] = path + (mode == OpenMode::Read     ? " (read)"
+                                     : mode == OpenMode::Update ? " (kept)"
+                                                                : " (written)");
+        }
+        Note(FileOp::Open, "open " + path + (mode == OpenMode::Read     ? " to read"
+                                             : mode == OpenMode::Update ? " to keep"
+                                                                        : " to write"));
         return e;
     }
     IoError read(FileHandle h, char* buffer, std::size_t size, std::size_t& got) override {
@@ -59,6 +65,20 @@ public:
     IoError sync(FileHandle h) override {
         Note(FileOp::Write, "sync " + names_[h]);
         return inner_.sync(h);
+    }
+    IoError readAt(FileHandle h, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::size_t& got) override {
+        Note(FileOp::Read, "read " + names_[h]);
+        return inner_.readAt(h, offset, buffer, size, got);
+    }
+    IoError writeAt(FileHandle h, std::uint64_t offset, const char* data,
+                    std::size_t size) override {
+        Note(FileOp::Write, "write " + names_[h]);
+        return inner_.writeAt(h, offset, data, size);
+    }
+    IoError truncate(FileHandle h, std::uint64_t size) override {
+        Note(FileOp::Write, "truncate " + names_[h]);
+        return inner_.truncate(h, size);
     }
     IoError setPermissions(FileHandle h, unsigned permissions) override {
         return inner_.setPermissions(h, permissions);
@@ -173,7 +193,12 @@ protected:
         // The start-up read of the user's settings: every run reads them again, and a run that
         // used other settings would not end as the clean one did.
         if (step.find("/home/Pellux.INI") != std::string::npos) return true;
-        return step.starts_with("close ") && step.ends_with(" (read)");
+        // Keeping the scratch file open for the run: without it every text goes through the
+        // scratch file opened afresh, as in a run one file at a time.
+        if (step.starts_with("open ") && step.ends_with(" to keep")) return true;
+        // Closing a file that was only read, or the scratch file kept open for the whole run
+        // (every text it held was read back before its source was replaced).
+        return step.starts_with("close ") && (step.ends_with(" (read)") || step.ends_with(" (kept)"));
     }
     bool SameAsClean(const Outcome& o) const {
         for (const auto& [name, original] : kSources) {

@@ -23,14 +23,19 @@ public:
     IoError open(const std::string& path, OpenMode mode, FileHandle& handle,
                  unsigned permissions) override {
         const IoError e = FaultyFileSystem::open(path, mode, handle, permissions);
-        if (e == 0 && mode == OpenMode::Read && path.ends_with("Pellux.TMP")) scratch_.insert(handle);
+        const bool reading = mode == OpenMode::Read || mode == OpenMode::Update;
+        if (e == 0 && reading && path.ends_with("Pellux.TMP")) scratch_.insert(handle);
         return e;
     }
     IoError read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override {
         const IoError e = FaultyFileSystem::read(handle, buffer, size, got);
-        if (scratch_.count(handle) != 0)
-            for (std::size_t i = 0; i < got; ++i)
-                if (buffer[i] == 'q') buffer[i] = 'z';
+        Alter(handle, buffer, got);
+        return e;
+    }
+    IoError readAt(FileHandle handle, std::uint64_t offset, char* buffer, std::size_t size,
+                   std::size_t& got) override {
+        const IoError e = FaultyFileSystem::readAt(handle, offset, buffer, size, got);
+        Alter(handle, buffer, got);
         return e;
     }
     IoError close(FileHandle handle) override {
@@ -39,6 +44,11 @@ public:
     }
 
 private:
+    void Alter(FileHandle handle, char* buffer, std::size_t got) const {
+        if (scratch_.count(handle) == 0) return;
+        for (std::size_t i = 0; i < got; ++i)
+            if (buffer[i] == 'q') buffer[i] = 'z';
+    }
     std::set<FileHandle> scratch_;
 };
 
