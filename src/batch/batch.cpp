@@ -211,6 +211,7 @@ struct BatchDriver::PendingFile {
     LoadReport load;
     IoError loadError = 0;
     std::unique_ptr<SettingsStore> settings;  // what the worker formats with
+    std::string bytes;                        // the file as read, for the worker to load
     FormatJob job;
     bool submitted = false;
 };
@@ -272,17 +273,27 @@ std::unique_ptr<BatchDriver::PendingFile> BatchDriver::PrepareFile(const std::st
     auto file = std::make_unique<PendingFile>(s_.messages);
     file->name = sourceName;
     file->memoryLine = MemoryLine(s_.files);
-    file->loadError = file->document.LoadDocument(s_.files, sourceName, &file->load);
-    if (!forWorkers || file->loadError != 0 || !file->load.clean() ||
-        file->document.IsProtected(s_.settings.working().excludeStartComment)) {
+    if (!forWorkers) {
+        file->loadError = file->document.LoadDocument(s_.files, sourceName, &file->load);
         return file;
     }
-    // The settings this file's run reads, read now: the worker must not touch a file.
+    // The file and the settings its run reads are read now: a worker touches no file. The text
+    // is split into lines by the worker.
+    file->loadError = s_.files.readWholeFile(sourceName, file->bytes, &file->load.file);
+    if (file->loadError != 0) return file;
     s_.settings.ApplySettings();
-    if (!MayFormatOnWorker(s_.settings)) return file;
+    if (!MayFormatOnWorker(s_.settings)) {
+        file->loadError = file->document.LoadText(sourceName, file->bytes, &file->load);
+        return file;
+    }
     file->settings = std::make_unique<SettingsStore>(s_.settings);
-    file->job.document = &file->document;
-    file->job.settings = file->settings.get();
+    FormatJob& job = file->job;
+    job.document = &file->document;
+    job.settings = file->settings.get();
+    job.bytes = &file->bytes;
+    job.name = sourceName;
+    job.loadError = &file->loadError;
+    job.load = &file->load;
     file->submitted = true;
     return file;
 }
@@ -312,9 +323,9 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
     ScreenLine(file.memoryLine);
     LogLine(file.memoryLine);
 
+    if (file.submitted) workers->Wait(file.job);  // the worker loads the text, too
     if (LoadWentStale(file)) {
         // Its name now leads to a backup written since: what counts is what it holds now.
-        if (file.submitted) workers->Wait(file.job);
         file.submitted = false;
         file.loadError = file.document.LoadDocument(s_.files, sourceName, &file.load);
     }
@@ -345,7 +356,6 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
     }
     ProgressLine(sourceName + " " + std::to_string(document.lines().size()) + " lines");
     if (file.submitted) {
-        workers->Wait(file.job);
         if (file.job.formatted) {
             ++filesFromWorkers_;
             return ReplaceFromWorker(file);

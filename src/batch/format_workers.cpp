@@ -37,6 +37,12 @@ struct FormatWorkers::Worker {
     void Format(FormatJob& job) {
         settings.AdoptAppliedSettings(*job.settings);
         settings.working().promptForNewWords = false;  // nothing is ever asked in batch mode
+        if (job.bytes != nullptr) {
+            *job.loadError = job.document->LoadText(job.name, *job.bytes, job.load);
+            if (*job.loadError != 0 || !job.load->clean() ||
+                job.document->IsProtected(settings.working().excludeStartComment))
+                return;
+        }
         console.str({});
         StringSink sink;
         engine.StartRun(*job.document, sink);

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
+
 namespace pellux {
 
 class Dictionary;
 class FileSystem;
 class SettingsStore;
-class SourceDocument;
 class TokenNameTable;
 
 // One file's formatting. The driver fills in the inputs, submits it, and reads the results
@@ -27,6 +28,13 @@ class TokenNameTable;
 struct FormatJob {
     SourceDocument* document = nullptr;
     const SettingsStore* settings = nullptr;  // applied for this file by the driver
+    // When given, the file's bytes, which the worker first makes the document's text (named
+    // `name`; `loadError` and `load` then tell how that went). The engine runs only on a text
+    // that loaded cleanly and is not protected.
+    const std::string* bytes = nullptr;
+    std::string name;
+    IoError* loadError = nullptr;
+    LoadReport* load = nullptr;
 
     // The run ended without an abort and its output holds the source's tokens; anything else
     // (an abort, a failed check, a failure of the worker itself) is false, and the driver then

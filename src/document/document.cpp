@@ -60,12 +60,24 @@ SourceDocument::SourceDocument(Messages& messages, int initialCapacity, int grow
 // ---- loading and saving ------------------------------------------------------------------------
 
 IoError SourceDocument::LoadDocument(FileSystem& fs, const std::string& name, LoadReport* report) {
+    FileStatus file;
+    std::string bytes;
+    IoError error = fs.readWholeFile(name, bytes, &file);
+    if (error == 0) error = LoadText(name, bytes, report);
+    if (report != nullptr) {
+        if (error != 0 && error != EFBIG) *report = LoadReport{};
+        report->file = file;
+    }
+    return error;
+}
+
+IoError SourceDocument::LoadText(const std::string& name, std::string_view bytes,
+                                 LoadReport* report) {
     LoadReport scratch;
     LoadReport& seen = report != nullptr ? *report : scratch;
+    const FileStatus file = seen.file;  // what was read is no part of the text's report
     seen = LoadReport{};
-
-    std::string bytes;
-    if (IoError e = fs.readWholeFile(name, bytes, &seen.file)) return e;
+    seen.file = file;
 
     std::vector<std::string> lines;
     std::int16_t widest = 0;

@@ -80,6 +80,9 @@ public:
     // each is reported in `report` when given. A file of more than MaxLineCount lines gives
     // EFBIG and the document stays empty.
     IoError LoadDocument(FileSystem& fs, const std::string& name, LoadReport* report = nullptr);
+    // The same with the file's bytes already read: the text becomes the document's, named
+    // `name`. `report->file` is left as it is.
+    IoError LoadText(const std::string& name, std::string_view bytes, LoadReport* report);
     // Writes to File Name when Modified, in the document's line-end style, through an atomic
     // replace that keeps the file's permissions. A failure shows "Error n opening|writing name"
     // and leaves Modified true. Returns 0 or the error number (0 also when nothing was to write).
