@@ -366,6 +366,7 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
 
 bool BatchDriver::FormatAndReplace(SourceDocument& document, const std::string& sourceName) {
     const std::string scratchName = s_.workFiles.ScratchFileName();
+    if (keptScratch_ != nullptr) keptScratch_->forgetSize();  // the engine writes it afresh
     s_.engine.StartRun(document, scratchName, RunMode::Reformat);
     if (s_.abort.aborted()) {
         s_.engine.FinishRun();

@@ -783,11 +783,19 @@ IoError KeptFile::open(const std::string& path) {
 
 IoError KeptFile::replaceContents(std::string_view text) {
     if (!isOpen()) return EBADF;
+    const bool sizeKnown = sizeKnown_;
+    sizeKnown_ = false;  // until all of it is written
     for (std::size_t done = 0; done < text.size(); done += ChunkSize) {
         const std::size_t n = std::min(ChunkSize, text.size() - done);
         if (IoError e = fs_.writeAt(handle_, done, text.data() + done, n)) return e;
     }
-    return fs_.truncate(handle_, text.size());
+    // A text at least as long as the last one needs no cut: writing it made the file its size.
+    if (!sizeKnown || text.size() < size_) {
+        if (IoError e = fs_.truncate(handle_, text.size())) return e;
+    }
+    size_ = text.size();
+    sizeKnown_ = true;
+    return 0;
 }
 
 IoError KeptFile::readContents(std::string& text, std::size_t expected) {
@@ -813,6 +821,7 @@ IoError KeptFile::readContents(std::string& text, std::size_t expected) {
 }
 
 IoError KeptFile::close() {
+    sizeKnown_ = false;
     if (!isOpen()) return 0;
     const IoError error = fs_.close(handle_);
     handle_ = NoHandle;

@@ -352,6 +352,8 @@ public:
     bool isOpen() const { return handle_ != NoHandle; }
     // The file's contents become `text`.
     IoError replaceContents(std::string_view text);
+    // The file was written through another handle: the next replacement cuts it to size.
+    void forgetSize() { sizeKnown_ = false; }
     // All of the file's contents; `expected` bytes are looked for, more are read too.
     IoError readContents(std::string& text, std::size_t expected);
     IoError close();
@@ -359,6 +361,8 @@ public:
 private:
     FileSystem& fs_;
     FileHandle handle_ = NoHandle;
+    std::uint64_t size_ = 0;  // the file's size after the last replacement, when known
+    bool sizeKnown_ = false;
 };
 
 // The exclusive lock of one batch run per home directory: held from a successful acquire until

@@ -80,6 +80,36 @@ TEST_F(PlatformTest, ReadWholeFileIsByteExact) {
     }
 }
 
+// A kept file holds exactly the last text it was given, longer or shorter than the one before,
+// also after the file was written through another handle in between; and it reads back what
+// the file holds, also more than expected.
+TEST_F(PlatformTest, KeptFileHoldsExactlyTheLastText) {
+    KeptFile kept(fs_);
+    ASSERT_EQ(kept.open(path("kept")), 0);
+    std::string back;
+    const std::string big(200000, 'b');
+    for (const std::string& text : {std::string("a longer first text\n"), std::string("short"),
+                                    big, std::string("x"), std::string()}) {
+        ASSERT_EQ(kept.replaceContents(text), 0);
+        EXPECT_EQ(readRaw("kept"), text);
+        ASSERT_EQ(kept.readContents(back, text.size()), 0);
+        EXPECT_EQ(back, text);
+    }
+    ASSERT_EQ(kept.replaceContents("abc"), 0);
+    {
+        OutputFile elsewhere(fs_);  // as the engine writes the scratch file itself
+        ASSERT_EQ(elsewhere.open(path("kept")), 0);
+        ASSERT_EQ(elsewhere.write("a text written elsewhere, longer than the next"), 0);
+        ASSERT_EQ(elsewhere.close(), 0);
+    }
+    kept.forgetSize();
+    ASSERT_EQ(kept.replaceContents("abcd"), 0);
+    EXPECT_EQ(readRaw("kept"), "abcd");
+    ASSERT_EQ(kept.readContents(back, 2), 0);  // more than expected is read too
+    EXPECT_EQ(back, "abcd");
+    EXPECT_EQ(kept.close(), 0);
+}
+
 TEST_F(PlatformTest, ReplaceKeepsPermissionsAndNewFilesFollowUmask) {
     writeRaw("new", "one");
     mode_t mask = ::umask(022);
