@@ -355,11 +355,9 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
         return true;
     }
     ProgressLine(sourceName + " " + std::to_string(document.lines().size()) + " lines");
-    if (file.submitted) {
-        if (file.job.formatted) {
-            ++filesFromWorkers_;
-            return ReplaceFromWorker(file);
-        }
+    if (file.submitted && file.job.formatted) {
+        ++filesFromWorkers_;
+        return ReplaceFromWorker(file);
     }
     return FormatAndReplace(document, sourceName);
 }
