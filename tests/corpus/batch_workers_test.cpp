@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -17,22 +16,18 @@
 #include "document/document.h"
 #include "engine/line_builder.h"
 #include "options/settings.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace pellux {
 namespace {
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Read(const fs::path& p) { return test_files::ReadFile(p.string()); }
 
 void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    test_files::WriteFile(p.string(), bytes);
 }
 
 struct Outcome {
