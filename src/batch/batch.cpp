@@ -257,8 +257,7 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     prepareAhead();
     while (!pending.empty()) {
         PendingFile& file = *pending.front();
-        const bool goOn = ProcessFile(file, workers.get());
-        if (file.submitted) workers->Wait(file.job);  // a refused file's worker may still run
+        const bool goOn = ProcessFile(file, workers.get());  // its worker is done by then
         pending.pop_front();
         if (!goOn || s_.abort.aborted()) break;
         prepareAhead();
@@ -323,7 +322,9 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
     ScreenLine(file.memoryLine);
     LogLine(file.memoryLine);
 
-    if (file.submitted) workers->Wait(file.job);  // the worker loads the text, too
+    // The worker loads the text too; and it must be done before the file is let go, also when
+    // the file is refused.
+    if (file.submitted) workers->Wait(file.job);
     if (LoadWentStale(file)) {
         // Its name now leads to a backup written since: what counts is what it holds now.
         file.submitted = false;
