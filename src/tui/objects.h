@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/messages.h"  // Command and the standard command codes
+#include "tui/commands.h"
 
 namespace pellux {
 
