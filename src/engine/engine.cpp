@@ -39,6 +39,25 @@ Engine::~Engine() { services_.abort.setLineSource(nullptr); }
 
 void Engine::setSymbolRecorder(SymbolRecorder* recorder) { state_->symbols = recorder; }
 
+void Engine::PlaceLookahead(const Token& token) {
+    Scanner& scanner = state_->scanner;
+    scanner.lookahead() = token;
+    scanner.Reposition(token);
+}
+
+void Engine::Advance() { state_->scanner.Advance(); }
+void Engine::SetInDeclarations(bool on) { state_->parser.inDeclarations = on; }
+void Engine::SetInInterface(bool on) { state_->parser.inInterface = on; }
+
+void Engine::ParseItemOnce() {
+    if (!services_.abort.aborted()) state_->parser.ParseItem();
+}
+
+Engine::TokenEnd Engine::PreviousToken() const {
+    const Parser::Position p = state_->parser.previousPosition();
+    return TokenEnd{p.column, p.line};
+}
+
 namespace {
 
 // Where the copied text stands at the start of each line: inside a brace or paren comment or

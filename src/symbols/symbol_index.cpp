@@ -8,6 +8,7 @@
 #include "tokens/token_kinds.h"
 #include "symbols/symbols.h"
 #include "text/text.h"
+#include "options/settings.h"
 
 namespace pellux {
 
@@ -127,10 +128,22 @@ void RemoveIfPresent(FileSystem& files, const std::string& name) {
 
 }  // namespace
 
+bool IsScratchFile(const std::string& fileName, std::string_view scratchExtension) {
+    const std::string name = NameOf(fileName);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || Trim(scratchExtension).empty()) return false;
+    return CompareText(std::string_view(name).substr(dot), scratchExtension) == Comparison::equal;
+}
+
 BuildSymbolsResult BuildSymbols(Engine& engine, FileSystem& files, SourceDocument& document) {
     BuildSymbolsResult result;
     AbortChannel& abort = engine.abort();
-    const std::string cache = SymbolCacheName(document.fileName());
+    // A reformat's result shares its source's cache name (prog.pas and prog.WRK): a cache
+    // written for one would be read, with the wrong columns, for the other.
+    const std::string cache =
+        IsScratchFile(document.fileName(), engine.services().settings.working().scratchFileExtension)
+            ? std::string()
+            : SymbolCacheName(document.fileName());
     const bool stale = document.symbolsStale();
 
     // An empty cache is left by a build of a modified document or by an interrupted write.

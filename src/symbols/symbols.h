@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "document/symbol_table.h"
+#include "symbols/traversal.h"
 
 namespace pellux {
 
@@ -100,6 +101,10 @@ struct BuildSymbolsResult {
 // read when it is strictly newer than the source, otherwise rewritten after a successful scan;
 // a document with unsaved changes is scanned from memory and leaves an empty cache, which the
 // next build removes.
+// A document whose file has the `Scratch File Extension` gets no cache file.
 BuildSymbolsResult BuildSymbols(Engine& engine, FileSystem& files, SourceDocument& document);
+
+// The file's extension (from the last "." of its own name) compares equal to `scratchExtension`.
+bool IsScratchFile(const std::string& fileName, std::string_view scratchExtension);
 
 }  // namespace pellux
