@@ -129,24 +129,31 @@ const std::string* MatchName(const std::vector<std::string>& names, const std::s
 
 }  // namespace
 
-std::string FindUnitFile(FileSystem& files, const std::vector<std::string>& directories,
-                         const std::string& unitName) {
+UnitFinder::UnitFinder(FileSystem& files, std::vector<std::string> directories)
+    : files_(files),
+      directories_(std::move(directories)),
+      listings_(directories_.size()),
+      listed_(directories_.size(), false) {}
+
+const std::vector<std::string>& UnitFinder::Listing(std::size_t directory) {
+    if (!listed_[directory]) {
+        listed_[directory] = true;
+        files_.listDirectory(directories_[directory], listings_[directory]);
+    }
+    return listings_[directory];
+}
+
+std::string UnitFinder::Find(const std::string& unitName) {
     if (unitName.empty()) return {};
     std::vector<std::string> stems{unitName};
-    if (unitName.size() > 8) stems.push_back(unitName.substr(0, 8));
-    std::vector<std::vector<std::string>> listings(directories.size());
-    std::vector<bool> listed(directories.size(), false);
+    if (unitName.size() > 8) stems.push_back(unitName.substr(0, 8));  // the DOS file name
     for (const std::string& stem : stems) {
-        for (std::size_t d = 0; d < directories.size(); ++d) {
-            if (!listed[d]) {
-                listed[d] = true;
-                files.listDirectory(directories[d], listings[d]);
-            }
+        for (std::size_t d = 0; d < directories_.size(); ++d) {
             for (const char* extension : {".pas", ".pp"}) {
-                const std::string* name = MatchName(listings[d], stem + extension);
+                const std::string* name = MatchName(Listing(d), stem + extension);
                 if (name == nullptr) continue;
-                const std::string full = JoinPath(directories[d], *name);
-                if (files.isRegularFile(full)) return full;
+                const std::string full = JoinPath(directories_[d], *name);
+                if (files_.isRegularFile(full)) return full;
             }
         }
     }
@@ -287,10 +294,10 @@ void Traversal::FindDefinition(SourceDocument& document, const CursorExpression&
         }
     }
     FileSystem& files = engine_.services().files;
-    const std::vector<std::string> directories = UnitSearchDirectories(
-        files, engine_.services().settings.working().path, document.fileName(), userHome_);
+    UnitFinder finder(files, UnitSearchDirectories(files, engine_.services().settings.working().path,
+                                                   document.fileName(), userHome_));
     for (const std::string& unit : units) {
-        const std::string fileName = FindUnitFile(files, directories, unit);
+        const std::string fileName = finder.Find(unit);
         if (fileName.empty()) continue;
         const UnitResult result = SearchUnit(fileName, target);
         if (result == UnitResult::Found || result == UnitResult::Stopped) return;

@@ -71,11 +71,28 @@ CursorExpression TakeCursorExpression(SourceDocument& document, bool relaxed);
 std::vector<std::string> UnitSearchDirectories(FileSystem& files, const std::string& path,
                                                const std::string& sourceFile,
                                                const std::string& userHome);
-// The absolute name of the unit's source: "<unit>.pas", then "<unit>.pp", matched without regard
-// to case (an exact spelling wins), in each directory in turn; then the same with the unit name's
-// first 8 characters. Empty when there is none.
-std::string FindUnitFile(FileSystem& files, const std::vector<std::string>& directories,
-                         const std::string& unitName);
+// Finds units' sources in the directories of one search, each listed at most once.
+class UnitFinder {
+public:
+    UnitFinder(FileSystem& files, std::vector<std::string> directories);
+    // The absolute name of the unit's source: "<unit>.pas", then "<unit>.pp", matched without
+    // regard to case (an exact spelling wins), in each directory in turn; then the same with the
+    // unit name's first 8 characters. Empty when there is none.
+    std::string Find(const std::string& unitName);
+
+private:
+    const std::vector<std::string>& Listing(std::size_t directory);
+
+    FileSystem& files_;
+    std::vector<std::string> directories_;
+    std::vector<std::vector<std::string>> listings_;
+    std::vector<bool> listed_;
+};
+
+inline std::string FindUnitFile(FileSystem& files, const std::vector<std::string>& directories,
+                                const std::string& unitName) {
+    return UnitFinder(files, directories).Find(unitName);
+}
 
 // ---- the backtrack stack ---------------------------------------------------------------------
 
