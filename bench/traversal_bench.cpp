@@ -51,7 +51,7 @@ public:
         return current_ != nullptr;
     }
     bool OpenDocumentWindow(const std::string& name, std::unique_ptr<SourceDocument> document,
-                            bool) override {
+                            const LoadReport&) override {
         windows_.emplace_back(name, std::move(document));
         current_ = windows_.back().second.get();
         return true;
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         auto document = std::make_unique<SourceDocument>(messages);
         document->LoadDocument(files, source);
         document->SetCursor(3, callLine);
-        port.OpenDocumentWindow(source, std::move(document), false);
+        port.OpenDocumentWindow(source, std::move(document), LoadReport{});
         const auto start = std::chrono::steady_clock::now();
         traversal.setRelaxedRules(false);
         traversal.DefinitionSearch();

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/program.h"
 #include "text/text.h"
@@ -65,6 +66,49 @@ void TMemoryIndicator::Update() {
     }
 }
 
+// ---- the traversal's windows ----
+
+// The traversal reaches the editor windows only through this port.
+class DesktopTraversalPort final : public TraversalPort {
+public:
+    explicit DesktopTraversalPort(PelluxApp& app) : app_(app) {}
+
+    SourceDocument* CurrentDocument() override {
+        TEditorView* view = app_.CurrentEditor();
+        return view != nullptr ? &view->document() : nullptr;
+    }
+    SourceDocument* FindEditorDocument(const std::string& fileName) override {
+        TEditorView* view = app_.FindEditor(fileName);
+        return view != nullptr ? &view->document() : nullptr;
+    }
+    bool SelectEditor(const std::string& fileName) override {
+        TEditorView* view = app_.FindEditor(fileName);
+        if (view == nullptr) return false;
+        if (view->owner != nullptr) view->owner->Select();
+        view->NoteFocus();
+        return true;
+    }
+    bool OpenDocumentWindow(const std::string& fileName, std::unique_ptr<SourceDocument> document,
+                            const LoadReport& load) override {
+        std::string reason = ReadOnlyReason(load, false);
+        if (!reason.empty())
+            app_.program.messages.ShowMessage(fileName + " -- opened read-only: " + reason + ".",
+                                              mfInformation | mfOKButton, cmOK);
+        const bool readOnly = !reason.empty();
+        return app_.OpenDocumentWindow(fileName, std::move(document), readOnly, std::move(reason)) !=
+               nullptr;
+    }
+    void MoveCursor(int column, int line) override {
+        if (TEditorView* view = app_.CurrentEditor()) view->MoveCursor(column, line);
+    }
+    void SyncView() override {
+        if (TEditorView* view = app_.CurrentEditor()) view->SyncView();
+    }
+
+private:
+    PelluxApp& app_;
+};
+
 // ---- PelluxApp ----
 
 PelluxApp::PelluxApp(Backend& backend, Program& aProgram) : TApplication(backend), program(aProgram) {
@@ -85,6 +129,12 @@ PelluxApp::PelluxApp(Backend& backend, Program& aProgram) : TApplication(backend
     });
     Insert(memoryIndicator);
     deskTop->tileColumnsFirst = true;
+    const char* home = std::getenv("HOME");
+    traversalPort_ = std::make_unique<DesktopTraversalPort>(*this);
+    traversal_ = std::make_unique<Traversal>(program.engine, *traversalPort_,
+                                             home != nullptr ? std::string(home) : std::string());
+    traversal_->ClearBacktrack();
+    backtrackDepth = [this] { return traversal_->backtrack().Depth(); };
 }
 
 PelluxApp::~PelluxApp() = default;
@@ -166,13 +216,16 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmCopy: Copy(); break;
         case cmPaste: Paste(); break;
         case cmClear: Clear(); break;
-        // Carried out by the formatter, the traversal commands, the settings dialogs and the
-        // help viewer once they register their handlers.
-        case cmSelectBlock:
+        case cmDefinition: Definition(); break;
+        case cmRelaxed: Relaxed(); break;
+        case cmInherited: Inherited(); break;
+        case cmBacktrack: Backtrack(); break;
+        case cmSelectBlock: SelectBlock(); break;
+        // Carried out by the formatter, the settings dialogs and the help viewer once they
+        // register their handlers.
         case cmGeneralOptions: case cmSpacesOptions: case cmIfOptions: case cmIndentationOptions:
         case cmCapitalizationRules: case cmReformatSource: case cmAlignWithOther:
-        case cmReplaceOriginal: case cmDefinition: case cmRelaxed: case cmInherited:
-        case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
+        case cmReplaceOriginal: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
             break;
         default: return;
     }
@@ -235,6 +288,22 @@ TEditorView* PelluxApp::OpenDocumentWindow(const std::string& name, std::unique_
     view->NoteFocus();
     return view;
 }
+
+void PelluxApp::Definition() {
+    traversal_->setRelaxedRules(false);
+    if (CurrentEditor() != nullptr) traversal_->DefinitionSearch();
+}
+
+void PelluxApp::Relaxed() {
+    traversal_->setRelaxedRules(true);
+    if (CurrentEditor() != nullptr) traversal_->DefinitionSearch();
+}
+
+void PelluxApp::Inherited() { traversal_->Inherited(); }
+
+void PelluxApp::Backtrack() { traversal_->Backtrack(); }
+
+void PelluxApp::SelectBlock() { traversal_->PascalBlockSelect(); }
 
 void PelluxApp::SaveFile() {
     if (TEditorView* view = CurrentEditor()) view->Save();

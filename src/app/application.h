@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "report/messages.h"
 #include "report/progress.h"
+#include "symbols/symbols.h"
 #include "tui/filedialog.h"
 #include "tui/msgbox.h"
 #include "tui/program.h"
@@ -88,8 +89,18 @@ public:
     void Paste();
     void Clear();
 
-    // The backtrack stack's depth (installed by the traversal commands); 0 without it.
+    // The backtrack stack's depth, as the indicator shows it.
     std::function<int()> backtrackDepth;
+
+    // ---- the Traverse menu and Select Block, on the Current Editor ----
+    // Definition with the strict rules; Relaxed with the looser ones (the choice is kept and
+    // Select Block reads it too).
+    void Definition();
+    void Relaxed();
+    void Inherited();
+    void Backtrack();
+    void SelectBlock();
+    Traversal& traversal() { return *traversal_; }
 
     // Open Source Dialog: the file dialog for Mask; the chosen name to Open in Window.
     void OpenSourceDialog(const std::string& mask);
@@ -112,6 +123,8 @@ private:
     // Runs a file dialog in the home directory; the chosen full name, or empty on Cancel.
     std::string StyleFileDialog(const std::string& title);
     std::map<Command, std::function<void()>> handlers_;
+    std::unique_ptr<TraversalPort> traversalPort_;
+    std::unique_ptr<Traversal> traversal_;
 };
 
 // The message and input boxes shown through Messages while the desktop exists.

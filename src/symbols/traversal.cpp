@@ -312,14 +312,11 @@ Traversal::UnitResult Traversal::SearchUnit(const std::string& fileName,
     // one searched; otherwise the file is loaded for the search.
     SourceDocument* document = port_.FindEditorDocument(fileName);
     std::unique_ptr<SourceDocument> loaded;
-    bool readOnly = false;
+    LoadReport report;
     if (document == nullptr) {
         loaded = std::make_unique<SourceDocument>(engine_.abort().messages(), 50, 50);
-        LoadReport report;
         if (loaded->LoadDocument(engine_.services().files, fileName, &report) != 0)
             return UnitResult::NotHere;
-        // Saving a unit that was cut or cleaned on loading would change it on disk.
-        readOnly = !report.clean();
         document = loaded.get();
     }
     BuildSymbols(engine_, engine_.services().files, *document);
@@ -329,7 +326,7 @@ Traversal::UnitResult Traversal::SearchUnit(const std::string& fileName,
     if (i == -1) return UnitResult::NotHere;  // a unit loaded for the search goes at once
     const SymbolPosition at = document->symbolTable().entry(static_cast<std::size_t>(i)).position;
     if (loaded) {
-        if (!port_.OpenDocumentWindow(fileName, std::move(loaded), readOnly))
+        if (!port_.OpenDocumentWindow(fileName, std::move(loaded), report))
             return UnitResult::Stopped;
     } else if (!port_.SelectEditor(fileName)) {
         return UnitResult::Stopped;

@@ -129,10 +129,12 @@ public:
     // when no window shows the file.
     virtual bool SelectEditor(const std::string& fileName) = 0;
     // Open Document Window: a new window showing `document` as `fileName`, inserted and selected;
-    // its view is the Current Editor at once. False when the window could not be made (the
-    // document is gone then).
+    // its view is the Current Editor at once. `load` tells what loading the file had to change:
+    // a document that does not hold the file unchanged (a line cut, a NUL byte, text after a
+    // Ctrl-Z) opens read-only. False when the window could not be made (the document is gone).
     virtual bool OpenDocumentWindow(const std::string& fileName,
-                                    std::unique_ptr<SourceDocument> document, bool readOnly) = 0;
+                                    std::unique_ptr<SourceDocument> document,
+                                    const LoadReport& load) = 0;
     // Move Cursor of the Current Editor (column and line from 0), scrolled into view.
     virtual void MoveCursor(int column, int line) = 0;
     // Sync View of the Current Editor: shows its cursor and its block.

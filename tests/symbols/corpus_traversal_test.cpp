@@ -67,7 +67,7 @@ protected:
     void OpenAll() {
         for (const char* name : kCorpusUnits) {
             const std::string path = Unit(name);
-            port_.OpenDocumentWindow(path, Load(path), false);
+            port_.OpenDocumentWindow(path, Load(path), LoadReport{});
         }
     }
 

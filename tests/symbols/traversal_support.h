@@ -36,8 +36,8 @@ public:
         return i >= 0;
     }
     bool OpenDocumentWindow(const std::string& fileName, std::unique_ptr<SourceDocument> document,
-                            bool readOnly) override {
-        windows.push_back(Window{fileName, std::move(document), readOnly});
+                            const LoadReport& load) override {
+        windows.push_back(Window{fileName, std::move(document), !load.clean()});
         current = static_cast<int>(windows.size()) - 1;
         ++opened;
         return true;
@@ -110,7 +110,7 @@ protected:
     // Writes the source and opens it in a window of its own, made current.
     SourceDocument& Open(const std::string& name, std::string_view text) {
         const std::string path = WriteSource(name, text);
-        port_.OpenDocumentWindow(path, Load(path), false);
+        port_.OpenDocumentWindow(path, Load(path), LoadReport{});
         return *port_.CurrentDocument();
     }
 

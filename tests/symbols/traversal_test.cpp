@@ -468,7 +468,7 @@ TEST_F(UnitLookup, ACacheThatCannotBeWrittenIsSkippedSilently) {
         auto document = std::make_unique<SourceDocument>(program.messages);
         ASSERT_EQ(document->LoadDocument(faulty, Path("shapes.pas")), 0);
         shapes = document.get();
-        port.OpenDocumentWindow(Path("shapes.pas"), std::move(document), false);
+        port.OpenDocumentWindow(Path("shapes.pas"), std::move(document), LoadReport{});
     }
     // The first rename puts shapes.sym in place, the second would be the unit's cache.
     faulty.failNth(FileOp::Rename, 2, EACCES);
