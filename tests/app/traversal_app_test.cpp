@@ -12,21 +12,13 @@
 #include "app/application.h"
 #include "app/program.h"
 #include "editor/editor.h"
+#include "engine/engine_test_support.h"
 #include "options/settings.h"
 
 namespace pellux {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RecordedBoxes : MessageBoxes {
-    Command messageBox(std::string_view text, MessageOptions) override {
-        texts.emplace_back(text);
-        return cmOK;
-    }
-    Command inputBox(std::string_view, std::string_view, std::string&, int) override { return cmCancel; }
-    std::vector<std::string> texts;
-};
 
 const char* const kMain =
     "program Main;\n"                        // 0
@@ -115,7 +107,7 @@ protected:
     fs::path savedCwd_;
     std::ostringstream console_;
     MemoryBackend screen_;
-    RecordedBoxes boxes_;
+    engine_testing::RecordingBoxes boxes_;
     std::unique_ptr<Program> program_;
     std::unique_ptr<PelluxApp> app_;
 };

@@ -86,4 +86,54 @@ inline std::string Line(const std::string& screen, int n) {
     return screen.substr(start, screen.find('\n', start) - start);
 }
 
+// A temporary home with a copy of the program in it (so a run cannot touch the build's
+// Pellux.INI), removed with the object. `ready()` is false, with the reason in `skipped`, when
+// tmux or the program is not there.
+class ProgramHome {
+public:
+    explicit ProgramHome(const std::string& prefix) {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+            skipped = "tmux is not installed";
+            return;
+        }
+        const char* exe = std::getenv("PELLUX_EXE");
+        if (exe == nullptr) {
+            skipped = "PELLUX_EXE is not set (run under ctest)";
+            return;
+        }
+        std::string tmpl = (fs::path(testing::TempDir()) / (prefix + "_XXXXXX")).string();
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            skipped = "no temporary directory";
+            return;
+        }
+        dir = tmpl;
+        std::error_code ec;
+        fs::copy_file(exe, dir / "pellux", ec);
+        if (ec) skipped = "cannot copy the program: " + ec.message();
+    }
+    ~ProgramHome() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+    ProgramHome(const ProgramHome&) = delete;
+    ProgramHome& operator=(const ProgramHome&) = delete;
+    bool ready() const { return skipped.empty(); }
+    // The shell command that runs the program with `arguments` in a UTF-8 locale, its exit
+    // status then written to the file "status".
+    std::string Command(const std::string& arguments) const {
+        return "cd " + Quote(dir.string()) + " && HOME=" + Quote(dir.string()) +
+               " LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color ./pellux " + arguments + "; echo $? > " +
+               Quote((dir / "status").string()) + "; sleep 30";
+    }
+    // Waits for the program to end; its exit status as written ("0\n").
+    bool Ended(const TmuxSession& tmux, std::string& screen) const {
+        const fs::path status = dir / "status";
+        return tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
+                            screen);
+    }
+
+    fs::path dir;
+    std::string skipped;
+};
+
 }  // namespace pellux_e2e

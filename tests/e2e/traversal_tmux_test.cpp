@@ -40,29 +40,13 @@ const char* const kShapes =
 class TraversalEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        const char* exe = std::getenv("PELLUX_EXE");
-        if (exe == nullptr) GTEST_SKIP() << "PELLUX_EXE is not set (run under ctest)";
-        std::string tmpl = (fs::path(testing::TempDir()) / "pellux_traverse_e2e_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        home_ = tmpl;
-        std::error_code ec;
-        fs::copy_file(exe, home_ / "pellux", ec);
-        ASSERT_FALSE(ec) << ec.message();
-        fs::create_directories(home_ / "units");
+        if (!home_.ready()) GTEST_SKIP() << home_.skipped;
+        fs::create_directories(home_.dir / "units");
         pellux::Settings settings = pellux::DefaultSettings();
         settings.path = "units";
-        std::ofstream(home_ / "Pellux.INI", std::ios::binary) << pellux::SerializeSettings(settings);
-        std::ofstream(home_ / "main.pas", std::ios::binary) << kMain;
-        std::ofstream(home_ / "units" / "shapes.pas", std::ios::binary) << kShapes;
-    }
-    void TearDown() override {
-        if (!home_.empty()) fs::remove_all(home_);
-    }
-    std::string Command(const std::string& arguments) const {
-        return "cd " + Quote(home_.string()) + " && HOME=" + Quote(home_.string()) +
-               " LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color ./pellux " + arguments + "; echo $? > " +
-               Quote((home_ / "status").string()) + "; sleep 30";
+        std::ofstream(home_.dir / "Pellux.INI", std::ios::binary) << pellux::SerializeSettings(settings);
+        std::ofstream(home_.dir / "main.pas", std::ios::binary) << kMain;
+        std::ofstream(home_.dir / "units" / "shapes.pas", std::ios::binary) << kShapes;
     }
     static std::string Cursor(const TmuxSession& tmux) {
         return Shell(tmux.Tmux("display-message -p -t pellux '#{cursor_x} #{cursor_y}'"));
@@ -72,13 +56,13 @@ protected:
         return tmux.WaitFor([&](const std::string&) { return Cursor(tmux) == where + "\n"; }, screen);
     }
 
-    fs::path home_;
+    ProgramHome home_{"pellux_traverse_e2e"};
 };
 
 TEST_F(TraversalEndToEnd, DefinitionIntoAUnitBacktrackAndSelectBlock) {
     TmuxSession tmux;
     // The cursor on Draw of line 5.
-    ASSERT_TRUE(tmux.Start(Command("main.pas 5 4")));
+    ASSERT_TRUE(tmux.Start(home_.Command("main.pas 5 4")));
     std::string screen;
     ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "  Draw(1);"); }, screen)) << screen;
     ASSERT_TRUE(CursorAt(tmux, "4 6")) << Cursor(tmux);
@@ -110,17 +94,14 @@ TEST_F(TraversalEndToEnd, DefinitionIntoAUnitBacktrackAndSelectBlock) {
     tmux.Keys("F2");
     ASSERT_TRUE(tmux.WaitFor(
         [&](const std::string&) {
-            const std::string text = ReadAll(home_ / "main.pas");
+            const std::string text = ReadAll(home_.dir / "main.pas");
             return Contains(text, "end.\nprocedure Show;\nbegin\n  Draw(1);\nend;");
         },
         screen))
-        << ReadAll(home_ / "main.pas") << "\n" << screen;
+        << ReadAll(home_.dir / "main.pas") << "\n" << screen;
     tmux.Keys("M-x");
-    std::string ended;
-    const fs::path status = home_ / "status";
-    ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; }, ended))
-        << ended;
-    EXPECT_EQ(ReadAll(status), "0\n");
+    ASSERT_TRUE(home_.Ended(tmux, screen)) << screen;
+    EXPECT_EQ(ReadAll(home_.dir / "status"), "0\n");
 }
 
 }  // namespace

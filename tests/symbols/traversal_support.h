@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/engine_test_support.h"
 #include "symbols/symbols_test_support.h"
 #include "symbols/traversal.h"
 
@@ -71,19 +72,11 @@ public:
     int syncs = 0;
 };
 
-struct RecordedBoxes : MessageBoxes {
-    Command messageBox(std::string_view text, MessageOptions options) override {
-        texts.emplace_back(text);
-        this->options.push_back(options);
-        return cmOK;
-    }
-    Command inputBox(std::string_view, std::string_view, std::string&, int) override {
-        return cmCancel;
-    }
-    std::string Last() const { return texts.empty() ? std::string() : texts.back(); }
-    std::vector<std::string> texts;
-    std::vector<MessageOptions> options;
-};
+using RecordedBoxes = engine_testing::RecordingBoxes;
+
+inline std::string LastText(const RecordedBoxes& boxes) {
+    return boxes.texts.empty() ? std::string() : boxes.texts.back();
+}
 
 // A program with recorded boxes, a port and a traversal on it; sources in the temporary
 // directory, which is also the current directory while a test runs.

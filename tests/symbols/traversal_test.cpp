@@ -159,7 +159,7 @@ TEST_F(DefinitionSearch, JumpsToTheDeclarationTheScopeRulesChoose) {
         SCOPED_TRACE(c.what);
         boxes_.texts.clear();
         EXPECT_EQ(Search(c.from, c.relaxed), c.to);
-        EXPECT_TRUE(boxes_.texts.empty()) << boxes_.Last();
+        EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
     }
 }
 
@@ -263,7 +263,7 @@ TEST_F(DefinitionSearch, AMethodOfATypeDeclaredElsewhereInheritsNothingKnown) {
                              "end.\n");
     Put(d, Where(d, 5, "Run"));
     traversal_->Inherited();
-    EXPECT_EQ(boxes_.Last(), "Object does not inherit anything");
+    EXPECT_EQ(LastText(boxes_), "Object does not inherit anything");
 }
 
 // ---- the backtrack stack ---------------------------------------------------------------------
@@ -385,7 +385,7 @@ TEST_F(UnitLookup, FindsTheUnitThatDeclaresTheName) {
         SCOPED_TRACE(c.what);
         boxes_.texts.clear();
         const TextPosition to = Search(c.from);
-        EXPECT_TRUE(boxes_.texts.empty()) << boxes_.Last();
+        EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
         EXPECT_EQ(Current(), Path(c.unit)) << "the unit's window is the Current Editor";
         SourceDocument& unit = *port_.CurrentDocument();
         EXPECT_EQ(to, LastOf(unit, c.line, c.name));
@@ -401,7 +401,7 @@ TEST_F(UnitLookup, ANameNoUnitDeclaresIsNotFound) {
     SourceDocument& s = *shapes_;
     const TextPosition from = Where(s, 11, "Nowhere", 2);
     EXPECT_EQ(Search(from), from);
-    EXPECT_EQ(boxes_.Last(), "Cannot find 'Nowhere'");
+    EXPECT_EQ(LastText(boxes_), "Cannot find 'Nowhere'");
     EXPECT_EQ(Current(), Path("shapes.pas"));
     EXPECT_EQ(port_.opened, 1) << "the units loaded for the search are gone";
     EXPECT_EQ(traversal_->backtrack().Depth(), 0);
@@ -411,7 +411,7 @@ TEST_F(UnitLookup, ANameNoUnitDeclaresIsNotFound) {
     s.MarkModified();
     const TextPosition hidden = Where(s, 11, "Hidden");
     EXPECT_EQ(Search(hidden), hidden);
-    EXPECT_EQ(boxes_.Last(), "Cannot find 'Hidden'");
+    EXPECT_EQ(LastText(boxes_), "Cannot find 'Hidden'");
 }
 
 TEST_F(UnitLookup, AnOpenUnitIsSearchedAsItStandsInMemory) {
@@ -475,7 +475,7 @@ TEST_F(UnitLookup, ACacheThatCannotBeWrittenIsSkippedSilently) {
     shapes->SetCursor(Where(*shapes, 11, "Helper").column, 11);
     traversal.DefinitionSearch();
     EXPECT_TRUE(faulty.failed());
-    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.Last();
+    EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
     EXPECT_EQ(port.CurrentName(), Path("lib/Helpers.pp"));
     EXPECT_TRUE(Exists(Path("shapes.sym")));
     EXPECT_FALSE(Exists(Path("lib/Helpers.sym")));
@@ -552,7 +552,7 @@ TEST_F(BlockSelect, MarksTheWholeConstruct) {
         Put(b, c.cursor);
         const int syncs = port_.syncs;
         traversal_->PascalBlockSelect();
-        EXPECT_TRUE(boxes_.texts.empty()) << boxes_.Last();
+        EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
         EXPECT_EQ(b.blockStart(), c.start);
         EXPECT_EQ(b.blockEnd(), c.end);
         EXPECT_EQ(port_.syncs, syncs + 1);
@@ -593,7 +593,7 @@ TEST_F(BlockSelect, ReadsTheRelaxedRulesLastSet) {
     traversal_->setRelaxedRules(true);
     Put(d, Where(d, 2, "begin"));
     traversal_->PascalBlockSelect();
-    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.Last();
+    EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
     EXPECT_EQ(d.blockStart(), Where(d, 2, "begin"));
     EXPECT_EQ(d.blockEnd(), Where(d, 3, "."));
 }
