@@ -428,6 +428,16 @@ TEST_F(UnitLookup, AnOpenUnitIsSearchedAsItStandsInMemory) {
     EXPECT_EQ(to, LastOf(open, 4, "Helper"));
 }
 
+TEST_F(UnitLookup, AUnitThatCannotBeScannedStopsTheSearchAndKeepsItsEntry) {
+    WriteSource("lib/Helpers.pp", "unit Helpers;\ninterface\nvar begin: Integer;\nimplementation\nend.\n");
+    const TextPosition from = Where(*shapes_, 11, "Helper");
+    EXPECT_EQ(Search(from), from);
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_NE(boxes_.texts[0].find("Helpers.pp:Abort at line "), std::string::npos) << boxes_.texts[0];
+    EXPECT_EQ(traversal_->backtrack().Depth(), 1) << "a search stopped by an abort keeps its entry";
+    EXPECT_EQ(port_.opened, 1);
+}
+
 TEST_F(UnitLookup, AUnitThatWasCutOnLoadingOpensReadOnly) {
     WriteSource("lib/Helpers.pp", UnitText("Helpers", "function Helper: Integer;\n//" +
                                                           std::string(300, 'x') + "\n"));
