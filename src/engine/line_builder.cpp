@@ -102,6 +102,12 @@ inline void CopyLineText(char* to, const char* from, std::size_t n) {
 constexpr int kMaxOutputLine = 255;
 
 
+std::string_view TrimLeadingBlanks(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && text[first] == ' ') ++first;
+    return text.substr(first);
+}
+
 std::string_view TrimBlanks(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
@@ -267,11 +273,12 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         }
     }
     const int size = static_cast<int>(text.size());
-    std::uint32_t start = epoch_;
+    bool noCut = false;
+    trailingComment_ = -1;
     if (append_.any()) [[unlikely]] {
         const AppendRequests asked = append_;
         append_ = AppendRequests{};
-        if (asked.noBreakBeforeNext) start = 0;
+        noCut = asked.noBreakBeforeNext;
         if (asked.numberEnd && length_ > 0 && buffer_[length_ - 1] != ' ' &&
             WouldContinueNumber(buffer_[length_ - 1], text)) {
             AppendBlank();
@@ -289,8 +296,11 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         if (!Writing()) return;
     }
     const int pos = length_;
-    // Not a place to wrap when it would leave a caret's "^X" at the end of a line.
-    tokenStart_[pos] = start;
+    tokenStart_[pos] = epoch_;
+    // Not a place to wrap when it would leave a caret's "^X" at the end of a line; still a
+    // token start for every other rule (a comma after "p^" is a comma).
+    if (noCut) [[unlikely]]
+        noCut_[pos] = epoch_;
     const std::uint8_t classes = KindClasses(kind);
     if (classes & kTarget) {
         // The mark falls where the next token will start, after the blank spacing will add.
@@ -355,7 +365,8 @@ int LineBuilder::ContinuationIndent(int level) const {
 // A token starts at position p (p > 0) that may begin a line, after a character a line may end
 // with.
 bool LineBuilder::MayCutBefore(int p) const {
-    return TokenStart(p) && !BadLineStart(buffer_[p]) && !BadCutAfter(buffer_[p - 1]);
+    return TokenStart(p) && !NoCut(p) && !BadLineStart(buffer_[p]) &&
+           !BadCutAfter(buffer_[p - 1]);
 }
 
 // The end of the piece that starts at `start` when the text up to `n` does not fit in the room
@@ -367,11 +378,12 @@ int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
     while (first < n && buffer_[first] == ' ') ++first;
     // Before the first "and" / "or" inside the room.
     for (int j = std::max(start, first) + 1; j < e; ++j) {
-        if (WrapMark(j) == kAndOrBreak) return j;
+        if (WrapMark(j) == kAndOrBreak && !NoCut(j)) return j;
     }
     // Right after the last "," or ";".
     for (int p = e - 1; p > start && p >= first; --p) {
-        if (TokenStart(p) && (buffer_[p] == ',' || buffer_[p] == ';')) return p + 1;
+        if (TokenStart(p) && (buffer_[p] == ',' || buffer_[p] == ';') && !NoCut(p + 1))
+            return p + 1;
     }
     // Before the last token that may start a line.
     for (int p = e; p > start && p > first; --p) {
@@ -379,7 +391,7 @@ int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
     }
     // A text wider than the room: whole, at the left margin.
     for (int p = std::max(start, first) + 1; p < n; ++p) {
-        if (TokenStart(p)) return p;
+        if (TokenStart(p) && !NoCut(p)) return p;
     }
     last = true;
     return n;
@@ -396,7 +408,11 @@ void LineBuilder::FlushLine(int level) {
     int room = lineWidth - indent;
     int start = 0;
     int n = length_;
-    while (n > 1 && buffer_[n - 1] == ' ') --n;
+    const bool keepTrailing = keepTrailingBlanks_;
+    keepTrailingBlanks_ = false;
+    if (!keepTrailing) {
+        while (n > 1 && buffer_[n - 1] == ' ') --n;
+    }
     if (n == 0) {
         // An empty line of a verbatim copy (comment or exclude region) is kept as it stood.
         if (!trimNextLine) {
@@ -409,12 +425,26 @@ void LineBuilder::FlushLine(int level) {
     }
     if (n <= room && room >= o.minimumLineLength) {  // the usual case: the line fits
         const std::string_view piece(buffer_, static_cast<std::size_t>(n));
-        lastWrittenBlank_ = buffer_[n - 1] == ' ';  // trailing blanks are cut: blank means all blank
-        WritePiece(piece, indent, trimNextLine);
+        if (keepTrailing) {
+            SetLastWrittenLine(piece);
+        } else {
+            lastWrittenBlank_ = buffer_[n - 1] == ' ';  // trailing blanks are cut: all blank
+        }
+        WritePiece(piece, indent, trimNextLine, keepTrailing);
         if (abort_.aborted()) return;
         trimNextLine = true;
         ClearLine();
         return;
+    }
+    // A trailing comment that does not fit stands on a line of its own before the text is
+    // wrapped (as it stands when the output is formatted again); one that fits on the text's
+    // last line stays there. `textEnd` is where the text before it ends.
+    int comment = trailingComment_ > 0 && trailingComment_ < n ? trailingComment_ : -1;
+    int textEnd = n;
+    if (comment > 0) {
+        textEnd = comment;
+        while (textEnd > 0 && buffer_[textEnd - 1] == ' ') --textEnd;
+        if (textEnd == 0) comment = -1, textEnd = n;
     }
     // The continuation indent depends on the marks of the whole line, so it is found before the
     // first piece is written (the marks do not change while the line is written).
@@ -426,12 +456,19 @@ void LineBuilder::FlushLine(int level) {
         }
         const int e = start + room;
         int end;
-        if (e >= n) {
-            end = n;
+        if (e >= textEnd) {
+            end = textEnd;
             last = true;
+            if (comment > 0 &&
+                static_cast<int>(TrimBlanks(std::string_view(buffer_ + start,
+                                                             static_cast<std::size_t>(n - start)))
+                                     .size()) <= room) {
+                end = n;
+                comment = -1;
+            }
         } else {
             wrapped = true;
-            end = ChooseBreak(start, e, n, last);
+            end = ChooseBreak(start, e, textEnd, last);
         }
         const std::string_view piece(buffer_ + start, static_cast<std::size_t>(end - start));
         SetLastWrittenLine(piece);
@@ -450,7 +487,8 @@ void LineBuilder::FlushLine(int level) {
         // A piece too wide for its room starts at the left margin; the blanks it loses when
         // trimmed do not count.
         const std::size_t shown = trimNextLine ? TrimBlanks(piece).size() : piece.size();
-        WritePiece(piece, static_cast<int>(shown) > room ? 0 : indent, trimNextLine);
+        WritePiece(piece, static_cast<int>(shown) > room ? 0 : indent, trimNextLine,
+                   keepTrailing && last);
         if (abort_.aborted()) return;
         trimNextLine = true;
         indent = k + level * o.indentSpaces;
@@ -461,7 +499,16 @@ void LineBuilder::FlushLine(int level) {
         *OutputSpace(1) = ' ';
         ++outLength_;
         EndOutputLine();
+        wrapBlankLast_ = true;
         if (abort_.aborted()) return;
+    }
+    if (comment > 0) {
+        // Laid out as a comment alone on its line is.
+        const std::string text(buffer_ + comment, static_cast<std::size_t>(n - comment));
+        ClearLine();
+        AppendText(text, kUnknown);
+        FlushLine(level);
+        return;
     }
     ClearLine();
 }
@@ -479,9 +526,11 @@ void LineBuilder::FlushLineKeepingTail(int level) {
     const int tailLength = length_ - cut;
     char tail[kBufferSize];
     bool starts[kBufferSize];
+    bool noCuts[kBufferSize];
     for (int i = 0; i < tailLength; ++i) {
         tail[i] = buffer_[cut + i];
         starts[i] = TokenStart(cut + i);
+        noCuts[i] = NoCut(cut + i);
     }
     const AppendRequests appendAsked = append_;
     const CaretRequests caretAsked = caret_;
@@ -491,6 +540,7 @@ void LineBuilder::FlushLineKeepingTail(int level) {
     for (int i = 0; i < tailLength; ++i) {
         buffer_[i] = tail[i];
         tokenStart_[i] = starts[i] ? epoch_ : 0;
+        noCut_[i] = noCuts[i] ? epoch_ : 0;
     }
     length_ = tailLength;
     append_ = appendAsked;
@@ -503,7 +553,8 @@ void LineBuilder::SetLastWrittenLine(std::string_view line) {
 
 void LineBuilder::WriteIndent(int n) {
     if (!Writing()) return;
-    const int count = std::max(0, static_cast<int>(settings_.working().leftMargin)) + std::max(0, n);
+    const int margin = noMargin_ ? 0 : std::max(0, static_cast<int>(settings_.working().leftMargin));
+    const int count = margin + std::max(0, n);
     const std::size_t size = static_cast<std::size_t>(std::min(count, kMaxOutputLine));
     std::memset(OutputSpace(size), ' ', size);
     outLength_ += size;
@@ -511,9 +562,11 @@ void LineBuilder::WriteIndent(int n) {
 
 // Indentation, the piece and the line end. Indentation gives way where it would make the line
 // longer than a source line may be.
-void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
-    if (trim) piece = TrimBlanks(piece);
-    const int margin = std::max(0, static_cast<int>(settings_.working().leftMargin));
+void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim, bool keepTrailing) {
+    if (trim) piece = keepTrailing ? TrimLeadingBlanks(piece) : TrimBlanks(piece);
+    wrapBlankLast_ = false;
+    const int margin =
+        noMargin_ ? 0 : std::max(0, static_cast<int>(settings_.working().leftMargin));
     const int wanted = margin + std::max(0, indent);
     const int room = kMaxOutputLine - static_cast<int>(piece.size());
     const std::size_t blanks = static_cast<std::size_t>(std::max(0, std::min(wanted, room)));
@@ -530,7 +583,10 @@ void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
     EndOutputLine();
 }
 
-void LineBuilder::WriteEmptyLine() { EndOutputLine(); }
+void LineBuilder::WriteEmptyLine() {
+    wrapBlankLast_ = false;
+    EndOutputLine();
+}
 
 void LineBuilder::EndOutputLine() {
     // Two bytes always (the buffer has the slack): only lineEndSize_ of them count.
@@ -547,10 +603,12 @@ void LineBuilder::EndOutputLine() {
 void LineBuilder::ClearLine() {
     if (++epoch_ >= kMaxEpoch) {
         std::memset(tokenStart_, 0, sizeof tokenStart_);
+        std::memset(noCut_, 0, sizeof noCut_);
         std::memset(wrapMark_, 0, sizeof wrapMark_);
         epoch_ = 1;
     }
     firstTarget_ = kNoTarget;
+    trailingComment_ = -1;
     length_ = 0;
     buffer_[0] = '\0';
     append_ = AppendRequests{};
@@ -740,8 +798,12 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
         AppendWhileWriting(text, textKind);
         if (k == kNumLit) {
             append_.numberEnd = true;
-        } else if (k == kStrLit && Scanner::EndsWithControlCharacter(text)) {
-            append_.controlCharacterEnd = true;
+        } else if (k == kStrLit) {
+            if (Scanner::EndsWithControlCharacter(text)) append_.controlCharacterEnd = true;
+            if (Scanner::LiteralLeftOpen(text)) [[unlikely]] {
+                EndLineAfterOpenLiteral();
+                return;
+            }
         }
     }
     if (!Writing()) return;
@@ -771,6 +833,17 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     }
 }
 
+// A string literal left open runs to the end of its source line: whatever followed it on the
+// same output line would read as part of it. The line ends after it (inside brackets too),
+// with the literal's trailing blanks.
+void LineBuilder::EndLineAfterOpenLiteral() {
+    previousKind_ = kStrLit;
+    previousEndsLiteral_ = false;
+    keepTrailingBlanks_ = true;
+    FlushLine(indentLevel);
+    keepTrailingBlanks_ = false;
+}
+
 bool LineBuilder::IsDirectiveComment(std::span<const std::string> lines) const {
     if (lines.size() != 1) return false;
     const std::string& text = lines[0];
@@ -784,21 +857,32 @@ void LineBuilder::WriteComment(std::span<const std::string> lines, bool aloneBef
     if (!Writing()) return;
     if (aloneBefore) FlushLine(indentLevel);
     if (lines.size() == 1) {
+        // A kept blank line right after the blank line written after a wrapped line is that
+        // line: formatted again, the output keeps the blank lines it has.
+        if (wrapBlankLast_ && aloneBefore && aloneAfter && lines[0] == " " && length_ == 0) return;
+        const int at = length_;
         AppendText(lines[0], 2);
         if (IsDirectiveComment(lines)) {
             FlushLine(0);
-        } else if (aloneAfter) {
-            FlushLine(indentLevel);
+            return;
         }
+        trailingComment_ = at;
+        if (aloneAfter) FlushLine(indentLevel);
         return;
     }
     if (lines.empty()) return;
     FlushLine(indentLevel);
+    // The first line stands at the left margin; the later ones are written as they stand in
+    // the source (which, formatted again, holds them with the margin already).
+    bool first = true;
     for (const std::string& line : lines) {
         if (!Writing()) return;
         AppendText(line, 2);
         trimNextLine = false;
+        noMargin_ = !first;
         FlushLine(0);
+        noMargin_ = false;
+        first = false;
     }
 }
 

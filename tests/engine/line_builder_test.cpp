@@ -222,12 +222,14 @@ TEST_F(LineBuilderTest, CommentsAloneBeforeAndAfter) {
     }
 }
 
+// The first line moves to the left margin; the later ones stand as they are (formatted
+// again, they hold the margin already: adding it would move them on every run).
 TEST_F(LineBuilderTest, MultiLineCommentKeepsTheLeftMargin) {
     world.ChangeSettings([](Settings& s) { s.leftMargin = 2; s.rightMargin = 82; });
     Start();
     const std::vector<std::string> comment = {"(* one", "", "  two *)"};
     lines.WriteComment(comment, true, true);
-    EXPECT_EQ(Output(), "  (* one\n\n    two *)\n");
+    EXPECT_EQ(Output(), "  (* one\n\n  two *)\n");
     EXPECT_EQ(lines.outputLineCount(), 3);
 }
 
