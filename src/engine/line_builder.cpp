@@ -324,6 +324,8 @@ inline void LineBuilder::AppendBlankWhileWriting() {
         return;
     }
     tokenStart_[length_] = epoch_;
+    if (append_.noBreakBeforeNext) [[unlikely]]
+        noCut_[length_] = epoch_;  // the blank after a comment inside the line
     buffer_[length_++] = ' ';
 }
 
@@ -818,6 +820,9 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
         previousKind_ = k;
         previousEndsLiteral_ = literalEnds;
     }
+    // After a comment that ended its line no blank starts the next one: alone, it would be
+    // written as a blank line.
+    if (length_ == 0 && ActionOf(k) == EmitAction::comment) blankWanted = false;
     if (parenDepth <= 0 && ((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
         !context_.InDeclarationList() && !KeepsLineOpen()) {
         FlushLine(indentLevel);
@@ -867,7 +872,16 @@ void LineBuilder::WriteComment(std::span<const std::string> lines, bool aloneBef
             return;
         }
         trailingComment_ = at;
-        if (aloneAfter) FlushLine(indentLevel);
+        if (aloneAfter) {
+            FlushLine(indentLevel);
+            return;
+        }
+        // A comment inside a line stays inside it when the line is wrapped: at the start or the
+        // end of a piece it would stand alone before or after there, and formatted again it
+        // would end the line.
+        noCut_[at] = epoch_;
+        if (at > 0 && buffer_[at - 1] == ' ') noCut_[at - 1] = epoch_;
+        append_.noBreakBeforeNext = true;
         return;
     }
     if (lines.empty()) return;
