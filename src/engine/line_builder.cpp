@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "capitalize/capitalize.h"
 #include "options/settings.h"
@@ -274,7 +276,6 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
     }
     const int size = static_cast<int>(text.size());
     bool noCut = false;
-    trailingComment_ = -1;
     if (append_.any()) [[unlikely]] {
         const AppendRequests asked = append_;
         append_ = AppendRequests{};
@@ -324,8 +325,6 @@ inline void LineBuilder::AppendBlankWhileWriting() {
         return;
     }
     tokenStart_[length_] = epoch_;
-    if (append_.noBreakBeforeNext) [[unlikely]]
-        noCut_[length_] = epoch_;  // the blank after a comment inside the line
     buffer_[length_++] = ' ';
 }
 
@@ -438,19 +437,20 @@ void LineBuilder::FlushLine(int level) {
         ClearLine();
         return;
     }
-    // A trailing comment that does not fit stands on a line of its own before the text is
-    // wrapped (as it stands when the output is formatted again); one that fits on the text's
-    // last line stays there. `textEnd` is where the text before it ends.
-    int comment = trailingComment_ > 0 && trailingComment_ < n ? trailingComment_ : -1;
-    int textEnd = n;
-    if (comment > 0) {
-        textEnd = comment;
-        while (textEnd > 0 && buffer_[textEnd - 1] == ' ') --textEnd;
-        if (textEnd == 0) comment = -1, textEnd = n;
-    }
     // The continuation indent depends on the marks of the whole line, so it is found before the
     // first piece is written (the marks do not change while the line is written).
     const int k = ContinuationIndent(level);
+    // A cut right before or after a comment leaves it alone before or after on its line, and
+    // formatted again the line ends there: the line is ended there now, as it will be then.
+    if (commentCount_ > 0) {
+        int firstLevel = level;
+        const int split = CommentSplit(level, k, n, firstLevel);
+        if (split > 0) {
+            keepTrailingBlanks_ = keepTrailing;
+            FlushInTwo(split, firstLevel, level);
+            return;
+        }
+    }
     while (!last) {
         if (room < o.minimumLineLength) {
             room = o.minimumLineLength;
@@ -458,19 +458,12 @@ void LineBuilder::FlushLine(int level) {
         }
         const int e = start + room;
         int end;
-        if (e >= textEnd) {
-            end = textEnd;
+        if (e >= n) {
+            end = n;
             last = true;
-            if (comment > 0 &&
-                static_cast<int>(TrimBlanks(std::string_view(buffer_ + start,
-                                                             static_cast<std::size_t>(n - start)))
-                                     .size()) <= room) {
-                end = n;
-                comment = -1;
-            }
         } else {
             wrapped = true;
-            end = ChooseBreak(start, e, textEnd, last);
+            end = ChooseBreak(start, e, n, last);
         }
         const std::string_view piece(buffer_ + start, static_cast<std::size_t>(end - start));
         SetLastWrittenLine(piece);
@@ -504,15 +497,87 @@ void LineBuilder::FlushLine(int level) {
         wrapBlankLast_ = true;
         if (abort_.aborted()) return;
     }
-    if (comment > 0) {
-        // Laid out as a comment alone on its line is.
-        const std::string text(buffer_ + comment, static_cast<std::size_t>(n - comment));
-        ClearLine();
-        AppendText(text, kUnknown);
-        FlushLine(level);
-        return;
-    }
     ClearLine();
+}
+
+// The first cut of the wrapped line (the cuts FlushLine makes, at `level` with continuation
+// indent `k`) that falls right before or right after a comment: where the line is to end
+// instead (the comment's start, or its end), with the level of that comment; 0: none.
+int LineBuilder::CommentSplit(int level, int k, int n, int& firstLevel) const {
+    const Settings& o = settings_.working();
+    int room = LineWidth() - level * o.indentSpaces;
+    int start = 0;
+    bool last = false;
+    while (true) {
+        room = std::max<int>(room, o.minimumLineLength);
+        if (start + room >= n) return 0;
+        const int cut = ChooseBreak(start, start + room, n, last);
+        if (last) return 0;
+        int after = cut;
+        while (after < n && buffer_[after] == ' ') ++after;
+        int before = cut;
+        while (before > 0 && buffer_[before - 1] == ' ') --before;
+        for (int i = 0; i < commentCount_; ++i) {
+            const CommentSpan& c = comments_[i];
+            if (c.start == after && c.start > 0 && before > 0) {
+                firstLevel = c.level;
+                return c.start;
+            }
+            if (c.end == before && after < n) {
+                firstLevel = c.level;
+                return c.end;
+            }
+        }
+        start = cut;
+        room = LineWidth() - (k + level * o.indentSpaces);
+    }
+}
+
+// The line ends at `split`: the text before it is written at `firstLevel`, then what follows
+// (its leading blanks dropped, its marks and comments kept) as a line of its own at `level`.
+void LineBuilder::FlushInTwo(int split, int firstLevel, int level) {
+    int from = split;
+    while (from < length_ && buffer_[from] == ' ') ++from;
+    const int tailLength = length_ - from;
+    const std::string tail(buffer_ + from, static_cast<std::size_t>(tailLength));
+    std::vector<std::uint8_t> marks(static_cast<std::size_t>(tailLength) + 1);
+    for (int i = 0; i <= tailLength; ++i) {
+        const int p = from + i;
+        marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+            (TokenStart(p) ? 1 : 0) | (NoCut(p) ? 2 : 0) | (WrapMark(p) << 2));
+    }
+    std::vector<CommentSpan> tailComments;
+    int kept = 0;
+    for (int i = 0; i < commentCount_; ++i) {
+        const CommentSpan& c = comments_[i];
+        if (c.start >= from) {
+            tailComments.push_back(CommentSpan{c.start - from, c.end - from, c.level});
+        } else if (c.end <= split) {
+            comments_[kept++] = c;
+        }
+    }
+    commentCount_ = kept;
+    length_ = split;
+    const bool keepTrailing = keepTrailingBlanks_;  // the tail ends the line
+    keepTrailingBlanks_ = false;
+    FlushLine(firstLevel);
+    if (!Writing()) return;
+    ClearLine();
+    for (int i = 0; i <= tailLength; ++i) {
+        const std::uint8_t m = marks[static_cast<std::size_t>(i)];
+        if (i < tailLength) buffer_[i] = tail[static_cast<std::size_t>(i)];
+        if (m & 1) tokenStart_[i] = epoch_;
+        if (m & 2) noCut_[i] = epoch_;
+        if (m >> 2) {
+            SetWrapMark(i, static_cast<std::uint8_t>(m >> 2));
+            if ((m >> 2) == kContinuationTarget) firstTarget_ = std::min(firstTarget_, i);
+        }
+    }
+    length_ = tailLength;
+    buffer_[length_] = '\0';
+    for (const CommentSpan& c : tailComments) comments_[commentCount_++] = c;
+    keepTrailingBlanks_ = keepTrailing;
+    FlushLine(level);
 }
 
 // The buffer is full while its end must stay on one line with the next text: the text before
@@ -610,7 +675,7 @@ void LineBuilder::ClearLine() {
         epoch_ = 1;
     }
     firstTarget_ = kNoTarget;
-    trailingComment_ = -1;
+    commentCount_ = 0;
     length_ = 0;
     buffer_[0] = '\0';
     append_ = AppendRequests{};
@@ -871,17 +936,10 @@ void LineBuilder::WriteComment(std::span<const std::string> lines, bool aloneBef
             FlushLine(0);
             return;
         }
-        trailingComment_ = at;
-        if (aloneAfter) {
-            FlushLine(indentLevel);
-            return;
+        if (commentCount_ < kMaxCommentSpans && length_ > at) {
+            comments_[commentCount_++] = CommentSpan{at, length_, indentLevel};
         }
-        // A comment inside a line stays inside it when the line is wrapped: at the start or the
-        // end of a piece it would stand alone before or after there, and formatted again it
-        // would end the line.
-        noCut_[at] = epoch_;
-        if (at > 0 && buffer_[at - 1] == ' ') noCut_[at - 1] = epoch_;
-        append_.noBreakBeforeNext = true;
+        if (aloneAfter) FlushLine(indentLevel);
         return;
     }
     if (lines.empty()) return;

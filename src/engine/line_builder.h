@@ -278,8 +278,19 @@ private:
     bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, bool inLiteral);
     bool CaretBeforeOneCharacter(const EmitItem& item);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
-    // Where a comment that ends the Line Buffer begins (-1: the buffer ends otherwise).
-    int trailingComment_ = -1;
+    // The one-line comments in the Line Buffer, in order, with the Indent Level in force when
+    // each was written (where, formatted again, a comment standing alone before or after ends
+    // the line). A line with more comments than this wraps as if the rest were text.
+    struct CommentSpan {
+        int start = 0;
+        int end = 0;
+        std::int16_t level = 0;
+    };
+    static constexpr int kMaxCommentSpans = 16;
+    CommentSpan comments_[kMaxCommentSpans];
+    int commentCount_ = 0;
+    int CommentSplit(int level, int k, int n, int& firstLevel) const;
+    void FlushInTwo(int split, int firstLevel, int level);
     bool keepTrailingBlanks_ = false;  // the next flush keeps the line's trailing blanks
     bool noMargin_ = false;            // lines are written without `Left Margin`
     bool wrapBlankLast_ = false;       // the last line written was the blank after a wrap

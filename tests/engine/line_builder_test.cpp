@@ -378,6 +378,15 @@ TEST_F(EmitTokenTest, LiteralsAreNeverJoined) {
     EXPECT_EQ(Output(), "'a' 'b' x 'c'\n");
 }
 
+// The line ends after a literal left open, with its trailing blanks (part of the string).
+TEST_F(EmitTokenTest, OpenLiteralEndsTheLineWithItsBlanks) {
+    lines.indentLevel = 1;
+    Emit({{"x", kIdentifier}, {"", kAssign}, {"'open  ", kStrLit}, {"", kPlus}, {"y", kIdentifier}},
+         1);
+    lines.NewLine();
+    EXPECT_EQ(Output(), "  x := 'open  \n  + y\n");
+}
+
 TEST_F(EmitTokenTest, AutomaticLineBreaksButNotInsideBrackets) {
     lines.indentLevel = 1;
     Emit({{"", kBegin}, {"x", kIdentifier}, {"", kSemicolon}});

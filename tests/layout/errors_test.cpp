@@ -146,30 +146,24 @@ TEST(ParserErrors, HundredNestedBlocksAreAccepted) {
     EXPECT_EQ(r.code, AbortCode::No) << r.message;
 }
 
-// Scan runs pass a with statement's records unchecked; the text may end inside them.
-TEST(ParserErrors, ScanModeWithStatementEndsAtTheEndOfTheText) {
-    std::ostringstream console;
-    Messages messages(console);
-    messages.setInteractive(false);
-    RealFileSystem files;
-    std::string dir = ::testing::TempDir() + "pellux_scan_XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    layout_testing::WriteBytes(dir + "/Pellux.INI", SerializeSettings(Defaults()));
-    layout_testing::WriteBytes(dir + "/S.PAS", "program P;\nbegin\n  with a, b\n");
-    SettingsStore store(dir + "/Pellux.INI", files, messages);
-    AbortChannel abort(messages);
-    TokenNameTable names;
-    SourceDocument document(messages);
-    ASSERT_EQ(document.LoadDocument(files, dir + "/S.PAS"), 0);
-    Engine engine(EngineServices{store, abort, names, files});
-    engine.StartRun(document, "who_cares", RunMode::Scan);
-    ASSERT_FALSE(abort.aborted()) << abort.message();
-    engine.RunAll();
-    engine.FinishRun();
-    EXPECT_EQ(abort.code(), AbortCode::EOFError);
-    EXPECT_EQ(abort.message(), "End of file in with statement");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+// Scan runs (the symbol index's) see the same ends of the text: a with statement's records are
+// passed unchecked there and may run to the end; a string literal left open ends at its line.
+TEST(ParserErrors, ScanRunsAtTheEndOfTheText) {
+    const ErrorCase cases[] = {
+        {"with records", "program P;\nbegin\n  with a, b\n", AbortCode::EOFError,
+         "End of file in with statement"},
+        {"block right after begin", "program p;\nbegin\n", AbortCode::EOFError,
+         "Error in expression"},
+        {"block after a statement", "program p;\nbegin x := 1;\n", AbortCode::No, ""},
+        {"open string literal", "program P;\nbegin\n  x := 'open\n  + 'more';\nend.\n",
+         AbortCode::No, ""},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = layout_testing::ScanText(c.input, Defaults());
+        EXPECT_EQ(r.code, c.code) << r.message;
+        EXPECT_EQ(r.message, c.message);
+    }
 }
 
 }  // namespace

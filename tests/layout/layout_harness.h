@@ -79,6 +79,37 @@ inline FormatResult FormatText(std::string_view source, const Settings& settings
     return result;
 }
 
+// Runs `source` in Scan mode, the symbol index's run (nothing is written): the abort code and
+// message.
+inline FormatResult ScanText(std::string_view source, const Settings& settings) {
+    std::string pattern = ::testing::TempDir() + "pellux_scan_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return FormatResult{"", AbortCode::FileErr, "mkdtemp"};
+    const std::string dir = pattern;
+    WriteBytes(dir + "/Pellux.INI", SerializeSettings(settings));
+    WriteBytes(dir + "/SOURCE.PAS", source);
+    std::ostringstream console;
+    Messages messages(console);
+    messages.setInteractive(false);
+    RealFileSystem files;
+    SettingsStore store(dir + "/Pellux.INI", files, messages);
+    AbortChannel abort(messages);
+    TokenNameTable names;
+    FormatResult result;
+    {
+        SourceDocument document(messages);
+        document.LoadDocument(files, dir + "/SOURCE.PAS");
+        Engine engine(EngineServices{store, abort, names, files});
+        engine.StartRun(document, "who_cares", RunMode::Scan);
+        if (!abort.aborted()) engine.RunAll();
+        engine.FinishRun();
+        result.code = abort.code();
+        if (abort.aborted()) result.message = abort.message();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return result;
+}
+
 // Settings as the tests start from: the defaults.
 inline Settings Defaults() { return DefaultSettings(); }
 
