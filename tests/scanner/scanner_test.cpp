@@ -556,6 +556,29 @@ TEST(Scanner, RandomTextAlwaysEndsAndLosesNothing) {
 namespace pellux {
 namespace {
 
+// The token check reads "asm ... end" and "inline ( ... )" raw as the engine copies them:
+// comments may stand between "inline" and its "("; anything else there makes it a plain
+// directive.
+TEST(Scanner, RawTextReadingOfInlineClauses) {
+    struct Case {
+        std::vector<TokenKind> kinds;
+        bool raw;
+    };
+    const Case cases[] = {
+        {{kInline, kLParen}, true},
+        {{kInline, kBComment, kPComment, kLParen}, true},
+        {{kInline, kSemicolon, kLParen}, false},
+        {{kInline, kBComment, kSemicolon}, false},
+        {{kAsm}, true},
+        {{kInline, kLParen, kNumLit, kRParen}, false},
+    };
+    for (const Case& c : cases) {
+        RawTextReading reading;
+        for (TokenKind k : c.kinds) reading.Follow(k);
+        EXPECT_EQ(reading.raw(), c.raw) << c.kinds.size() << " kinds, last " << int(c.kinds.back());
+    }
+}
+
 TEST(Scanner, RawSkipCancelsAPendingExcludeRegion) {
     // "asm {#NOFMT}": the comment was scanned as the lookahead before the parser turned Raw Skip
     // on; the block's text, region included, is then read raw up to its "end".
