@@ -8,9 +8,9 @@
 #include <map>
 #include <utility>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "batch/format_workers.h"
-#include "batch/progress.h"
+#include "report/progress.h"
 #include "batch/work_files.h"
 #include "capitalize/capitalize.h"
 #include "document/document.h"

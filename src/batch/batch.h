@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "batch/command_line.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "platform/platform.h"
 
 namespace pellux {
