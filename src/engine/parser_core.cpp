@@ -84,7 +84,9 @@ void Parser::ParseItem() {
                     ParseRawBlock(kInline);
                     break;
                 case InlineForm::directive:
-                    Abort(AbortCode::UnexpectedToken, KindName(PeekKind()));
+                    Abort(AbortCode::UnexpectedToken,
+                          KindName(kCommentKinds.contains(LookaheadKind()) ? PeekKind()
+                                                                           : LookaheadKind()));
                     break;
                 case InlineForm::refused:
                     break;

@@ -20,10 +20,7 @@ void Parser::ParseBlock() {
     Pass();  // begin
     // The end is tested before each statement, but a block needs one token after "begin": at
     // the end of the text its first statement is an expression that ends there.
-    if (AtEnd() && !Aborted()) {
-        Abort(AbortCode::EOFError, "Error in expression");
-        return;
-    }
+    if (EndOfTextInExpression()) return;
     while (Kind() != kEndFile && Kind() != kEnd && !Aborted()) {
         PushConstruct(kBegin);
         ParseItem();
