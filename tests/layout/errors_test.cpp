@@ -63,9 +63,9 @@ TEST(ParserErrors, AbortCodesAndMessages) {
 }
 
 // The text ends inside every construct. Where the rule's loop ends at the end of the text
-// (Skip To stops there and Pass writes nothing), the run goes on as the rule does: cleanly, or to
-// the end-of-text report of an expression. A loop without such a test ends with "End of file in"
-// and the construct.
+// (Skip To stops there and Pass writes nothing), the run goes on as the rule does: cleanly, to
+// the end-of-text report of an expression, or to the next check the rule makes. A loop without
+// such a test ends with "End of file in" and the construct.
 TEST(ParserErrors, TheTextEndsHere) {
     const ErrorCase cases[] = {
         // the loop ends at the end of the text
@@ -77,6 +77,18 @@ TEST(ParserErrors, TheTextEndsHere) {
          AbortCode::No, ""},
         {"exports section", "library L;\nexports\nA\n",
          AbortCode::No, ""},
+        {"variable type", "program P;\nvar a: Integer\n",
+         AbortCode::No, ""},
+        {"string type", "program P;\ntype S = string[\n",
+         AbortCode::No, ""},
+        {"set type", "program P;\ntype S = set of\n",
+         AbortCode::No, ""},
+        {"implementation part", "unit U;\ninterface\nimplementation\n",
+         AbortCode::No, ""},
+        {"typed constant", "program P;\nconst C: Integer\n",
+         AbortCode::EOFError, "Error in expression"},
+        {"then branch", "program P;\nbegin\n  if a then\n",
+         AbortCode::EOFError, "Error in expression"},
         {"block after a statement", "program p;\nbegin x := 1;\n",
          AbortCode::No, ""},
         {"block right after begin", "program p;\nbegin\n",
@@ -99,6 +111,13 @@ TEST(ParserErrors, TheTextEndsHere) {
          AbortCode::EOFError, "Error in expression"},
         {"structured constant after a field", "program P;\nconst C: R = (a: 1;\n",
          AbortCode::EOFError, "Error in expression"},
+        // a check of the rule meets the end of the text
+        {"label section", "program P;\nlabel 9\n",
+         AbortCode::UnexpectedToken, ".EndFile."},
+        {"variable name", "program P;\nvar a\n",
+         AbortCode::UnexpectedToken, ".EndFile."},
+        {"object parent", "program P;\ntype T = object(A.B.\n",
+         AbortCode::UnexpectedToken, ".EndFile."},
         // the loop has no end-of-text test
         {"case statement", "program P;\nbegin\n  case x of\n",
          AbortCode::EOFError, "End of file in case statement"},
