@@ -297,6 +297,7 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         if (!Writing()) return;
     }
     const int pos = length_;
+    loneSpacingBlank_ = false;
     tokenStart_[pos] = epoch_;
     // Not a place to wrap when it would leave a caret's "^X" at the end of a line; still a
     // token start for every other rule (a comma after "p^" is a comma).
@@ -325,6 +326,7 @@ inline void LineBuilder::AppendBlankWhileWriting() {
         return;
     }
     tokenStart_[length_] = epoch_;
+    if (length_ == 0) loneSpacingBlank_ = true;
     buffer_[length_++] = ' ';
 }
 
@@ -411,6 +413,13 @@ void LineBuilder::FlushLine(int level) {
     int n = length_;
     const bool keepTrailing = keepTrailingBlanks_;
     keepTrailingBlanks_ = false;
+    // A line that holds only the blank spacing put after a token that ended its line (a
+    // comment, say, before a word that wants a blank before it) is not written right after a
+    // blank line: formatted again, a kept blank line stands before it.
+    if (loneSpacingBlank_ && length_ == 1 && lastWrittenBlank_) {
+        ClearLine();
+        return;
+    }
     if (!keepTrailing) {
         while (n > 1 && buffer_[n - 1] == ' ') --n;
     }
@@ -443,11 +452,11 @@ void LineBuilder::FlushLine(int level) {
     // A cut right before or after a comment leaves it alone before or after on its line, and
     // formatted again the line ends there: the line is ended there now, as it will be then.
     if (commentCount_ > 0) {
-        int firstLevel = level;
-        const int split = CommentSplit(level, k, n, firstLevel);
-        if (split > 0) {
+        CommentSplit splits[kMaxCommentSpans];
+        const int count = CommentSplits(level, k, n, splits);
+        if (count > 0) {
             keepTrailingBlanks_ = keepTrailing;
-            FlushInTwo(split, firstLevel, level);
+            FlushAtSplits(splits, count, level);
             return;
         }
     }
@@ -500,82 +509,91 @@ void LineBuilder::FlushLine(int level) {
     ClearLine();
 }
 
-// The first cut of the wrapped line (the cuts FlushLine makes, at `level` with continuation
-// indent `k`) that falls right before or right after a comment: where the line is to end
-// instead (the comment's start, or its end), with the level of that comment; 0: none.
-int LineBuilder::CommentSplit(int level, int k, int n, int& firstLevel) const {
+// The cuts of the wrapped line (those FlushLine makes, at `level` with continuation indent `k`)
+// that fall right before or right after a comment, in order: where the line is to end instead
+// (the comment's start, or its end), each with the level of that comment. Their number.
+int LineBuilder::CommentSplits(int level, int k, int n, CommentSplit* splits) const {
     const Settings& o = settings_.working();
     int room = LineWidth() - level * o.indentSpaces;
     int start = 0;
+    int count = 0;
     bool last = false;
-    while (true) {
+    while (count < kMaxCommentSpans) {
         room = std::max<int>(room, o.minimumLineLength);
-        if (start + room >= n) return 0;
+        if (start + room >= n) break;
         const int cut = ChooseBreak(start, start + room, n, last);
-        if (last) return 0;
+        if (last) break;
         int after = cut;
         while (after < n && buffer_[after] == ' ') ++after;
         int before = cut;
         while (before > 0 && buffer_[before - 1] == ' ') --before;
         for (int i = 0; i < commentCount_; ++i) {
             const CommentSpan& c = comments_[i];
+            int at = 0;
             if (c.start == after && c.start > 0 && before > 0) {
-                firstLevel = c.level;
-                return c.start;
+                at = c.start;
+            } else if (c.end == before && after < n) {
+                at = c.end;
             }
-            if (c.end == before && after < n) {
-                firstLevel = c.level;
-                return c.end;
-            }
+            if (at == 0) continue;
+            splits[count++] = CommentSplit{at, c.level};
+            break;
         }
         start = cut;
         room = LineWidth() - (k + level * o.indentSpaces);
     }
+    return count;
 }
 
-// The line ends at `split`: the text before it is written at `firstLevel`, then what follows
-// (its leading blanks dropped, its marks and comments kept) as a line of its own at `level`.
-void LineBuilder::FlushInTwo(int split, int firstLevel, int level) {
-    int from = split;
-    while (from < length_ && buffer_[from] == ' ') ++from;
-    const int tailLength = length_ - from;
-    const std::string tail(buffer_ + from, static_cast<std::size_t>(tailLength));
-    std::vector<std::uint8_t> marks(static_cast<std::size_t>(tailLength) + 1);
-    for (int i = 0; i <= tailLength; ++i) {
-        const int p = from + i;
-        marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-            (TokenStart(p) ? 1 : 0) | (NoCut(p) ? 2 : 0) | (WrapMark(p) << 2));
-    }
-    std::vector<CommentSpan> tailComments;
-    int kept = 0;
-    for (int i = 0; i < commentCount_; ++i) {
-        const CommentSpan& c = comments_[i];
-        if (c.start >= from) {
-            tailComments.push_back(CommentSpan{c.start - from, c.end - from, c.level});
-        } else if (c.end <= split) {
-            comments_[kept++] = c;
-        }
-    }
-    commentCount_ = kept;
-    length_ = split;
-    const bool keepTrailing = keepTrailingBlanks_;  // the tail ends the line
+// The line ends at each split instead: the text before each is written at the split's level,
+// as a line of its own (wrapped by itself), and what follows the last at `level`.
+void LineBuilder::FlushAtSplits(CommentSplit* splits, int count, int level) {
+    const bool keepTrailing = keepTrailingBlanks_;  // for the text that ends the line
     keepTrailingBlanks_ = false;
-    FlushLine(firstLevel);
-    if (!Writing()) return;
-    ClearLine();
-    for (int i = 0; i <= tailLength; ++i) {
-        const std::uint8_t m = marks[static_cast<std::size_t>(i)];
-        if (i < tailLength) buffer_[i] = tail[static_cast<std::size_t>(i)];
-        if (m & 1) tokenStart_[i] = epoch_;
-        if (m & 2) noCut_[i] = epoch_;
-        if (m >> 2) {
-            SetWrapMark(i, static_cast<std::uint8_t>(m >> 2));
-            if ((m >> 2) == kContinuationTarget) firstTarget_ = std::min(firstTarget_, i);
+    for (int s = 0; s < count && Writing(); ++s) {
+        const int split = splits[s].at;
+        if (split <= 0 || split >= length_) continue;
+        int from = split;
+        while (from < length_ && buffer_[from] == ' ') ++from;
+        // What follows the split, with its marks and comments, while the text before it is
+        // written; its leading blanks go.
+        const int tailLength = length_ - from;
+        const std::string tail(buffer_ + from, static_cast<std::size_t>(tailLength));
+        std::vector<std::uint8_t> marks(static_cast<std::size_t>(tailLength) + 1);
+        for (int i = 0; i <= tailLength; ++i) {
+            const int p = from + i;
+            marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                (TokenStart(p) ? 1 : 0) | (NoCut(p) ? 2 : 0) | (WrapMark(p) << 2));
         }
+        std::vector<CommentSpan> tailComments;
+        int kept = 0;
+        for (int i = 0; i < commentCount_; ++i) {
+            const CommentSpan& c = comments_[i];
+            if (c.start >= from) {
+                tailComments.push_back(CommentSpan{c.start - from, c.end - from, c.level});
+            } else if (c.end <= split) {
+                comments_[kept++] = c;
+            }
+        }
+        commentCount_ = kept;
+        length_ = split;
+        FlushLine(splits[s].level);
+        if (!Writing()) return;
+        for (int i = 0; i <= tailLength; ++i) {
+            const std::uint8_t m = marks[static_cast<std::size_t>(i)];
+            if (i < tailLength) buffer_[i] = tail[static_cast<std::size_t>(i)];
+            if (m & 1) tokenStart_[i] = epoch_;
+            if (m & 2) noCut_[i] = epoch_;
+            if (m >> 2) {
+                SetWrapMark(i, static_cast<std::uint8_t>(m >> 2));
+                if ((m >> 2) == kContinuationTarget) firstTarget_ = std::min(firstTarget_, i);
+            }
+        }
+        length_ = tailLength;
+        buffer_[length_] = '\0';
+        for (const CommentSpan& c : tailComments) comments_[commentCount_++] = c;
+        for (int r = s + 1; r < count; ++r) splits[r].at -= from;
     }
-    length_ = tailLength;
-    buffer_[length_] = '\0';
-    for (const CommentSpan& c : tailComments) comments_[commentCount_++] = c;
     keepTrailingBlanks_ = keepTrailing;
     FlushLine(level);
 }
@@ -676,6 +694,7 @@ void LineBuilder::ClearLine() {
     }
     firstTarget_ = kNoTarget;
     commentCount_ = 0;
+    loneSpacingBlank_ = false;
     length_ = 0;
     buffer_[0] = '\0';
     append_ = AppendRequests{};
@@ -885,9 +904,6 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
         previousKind_ = k;
         previousEndsLiteral_ = literalEnds;
     }
-    // After a comment that ended its line no blank starts the next one: alone, it would be
-    // written as a blank line.
-    if (length_ == 0 && ActionOf(k) == EmitAction::comment) blankWanted = false;
     if (parenDepth <= 0 && ((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
         !context_.InDeclarationList() && !KeepsLineOpen()) {
         FlushLine(indentLevel);

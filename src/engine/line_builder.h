@@ -289,11 +289,16 @@ private:
     static constexpr int kMaxCommentSpans = 16;
     CommentSpan comments_[kMaxCommentSpans];
     int commentCount_ = 0;
-    int CommentSplit(int level, int k, int n, int& firstLevel) const;
-    void FlushInTwo(int split, int firstLevel, int level);
+    struct CommentSplit {
+        int at = 0;
+        std::int16_t level = 0;
+    };
+    int CommentSplits(int level, int k, int n, CommentSplit* splits) const;
+    void FlushAtSplits(CommentSplit* splits, int count, int level);
     bool keepTrailingBlanks_ = false;  // the next flush keeps the line's trailing blanks
     bool noMargin_ = false;            // lines are written without `Left Margin`
     bool wrapBlankLast_ = false;       // the last line written was the blank after a wrap
+    bool loneSpacingBlank_ = false;    // the Line Buffer holds only a blank of the spacing
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
     DerivedSets classSets_;  // the sets kindClasses_ was built from
     bool classesRead_ = false;

@@ -74,7 +74,8 @@ TEST(CommentWrap, FormattedAgainTheOutputStays) {
          ThreeLoopsDeepOutput(
              {"        Value := FirstTerm + SecondTerm + XXXXXXXXXXXXXXXXXX + {FLOAT_MULT_TYPE}",
               "        (QuantVal[i] * ScaleFactor[Row]);", "      "})},
-        // no blank line of its own from the blank after a directive that ended its line
+        // the line holding only the blank put after a directive that ended its line is not
+        // written again after the kept blank line it reads back as
         {"else after a directive comment",
          [](Settings& s) {
              s.keepBlankLines = true;
@@ -83,7 +84,7 @@ TEST(CommentWrap, FormattedAgainTheOutputStays) {
          "program P;\nbegin\n  case 1 of\n    1: begin x := 1; end; {$endif}\n  else y := 2;\n"
          "  end;\nend.\n",
          Lines({"program P;", kBreak, "begin", "  case 1 of", "    1:", "      begin",
-                "        x := 1;", "end; {$endif}", "    else", "      y := 2;", "  end;",
+                "        x := 1;", "end; {$endif}", "      ", "    else", "      y := 2;", "  end;",
                 "end."})},
     };
     for (const Case& c : cases) {
