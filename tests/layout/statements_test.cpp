@@ -249,6 +249,15 @@ TEST(StatementLayout, InlineStatementIsCopied) {
                   "program P;\nbegin\n      inline($90/$90);\n Done;\nend.\n", Defaults());
 }
 
+// With Keep Blank Lines the blank lines between "inline" and its "(" are comments too: the
+// clause is copied with them.
+TEST(StatementLayout, InlineClauseAfterKeptBlankLines) {
+    Settings s = Defaults();
+    s.keepBlankLines = true;
+    VERIFY_FORMAT(Lines({"program p;", kBreak, "begin", "  inline", "", "  ($90);", "end."}),
+                  "program p;\nbegin\n  inline\n\n  ($90);\nend.\n", s);
+}
+
 // The region is copied exactly, empty lines and all, and never read as Pascal; what follows the
 // start comment on its line stays with it. The end comment matches in any letter case.
 TEST(StatementLayout, ExcludeRegionIsCopiedExactly) {
