@@ -1,89 +1,31 @@
 // The application's file and edit commands on real files: Open in Window and Find Editor by
 // file identity, long and case-differing names, reloading, Save, the Edit menu on the Current
 // Editor and the save question on Alt-X.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <sstream>
-
-#include "app/application.h"
-#include "app/program.h"
-#include "../support/test_files.h"
+#include "app_fixture.h"
 
 namespace pellux {
 namespace {
 
-namespace fs = std::filesystem;
 using test_files::ReadFile;
 using test_files::WriteFile;
 
-
-// The desktop's boxes, remembering every message text they showed.
-class RecordingBoxes : public DesktopBoxes {
-public:
-    using DesktopBoxes::DesktopBoxes;
-    pellux::Command messageBox(std::string_view text, MessageOptions options) override {
-        shown.emplace_back(text);
-        return DesktopBoxes::messageBox(text, options);
-    }
-    std::vector<std::string> shown;
-};
-
-class EditorCommandsTest : public testing::Test {
+// Relative names are taken from the home directory.
+class EditorCommandsTest : public DesktopAppTest {
 protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("editor_commands_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        savedCwd_ = fs::current_path();
-        fs::current_path(dir_);
-        program_ = std::make_unique<Program>(console_, nullptr, dir_.string() + "/");
-        app_ = std::make_unique<PelluxApp>(screen_, *program_);
-        boxes_ = std::make_unique<RecordingBoxes>(*app_);
-        program_->messages.setBoxes(boxes_.get());
-    }
-    void TearDown() override {
-        program_->messages.setBoxes(nullptr);
-        app_.reset();
-        program_.reset();
-        fs::current_path(savedCwd_);
-        fs::remove_all(dir_);
-    }
-    void Run() {
-        while (!app_->InputExhausted()) {
-            TEvent e;
-            app_->GetEvent(e);
-            app_->HandleEvent(e);
-        }
-        app_->Repaint();
+        DesktopAppTest::SetUp();
+        fs::current_path(home_);
     }
     void Command(pellux::Command c) {
         app_->PutEvent(TEvent::CommandEvent(c));
         Run();
     }
-    bool Shown(const std::string& text) const {
-        for (const std::string& s : boxes_->shown)
-            if (s == text) return true;
-        return false;
-    }
     std::size_t WindowCount() { return EditorViews(*app_->deskTop).size(); }
-
-    fs::path dir_;
-    fs::path savedCwd_;
-    std::ostringstream console_;
-    MemoryBackend screen_;
-    std::unique_ptr<Program> program_;
-    std::unique_ptr<PelluxApp> app_;
-    std::unique_ptr<RecordingBoxes> boxes_;
 };
 
 TEST_F(EditorCommandsTest, TwoFilesWhoseNamesDifferOnlyInCaseOpenInTwoWindows) {
-    WriteFile((dir_ / "PROG.PAS").string(), "upper\n");
-    WriteFile((dir_ / "prog.pas").string(), "lower\n");
+    WriteFile((home_ / "PROG.PAS").string(), "upper\n");
+    WriteFile((home_ / "prog.pas").string(), "lower\n");
     TEditorView* upper = app_->OpenInWindow("PROG.PAS");
     TEditorView* lower = app_->OpenInWindow("prog.pas");
     ASSERT_NE(upper, nullptr);
@@ -91,22 +33,22 @@ TEST_F(EditorCommandsTest, TwoFilesWhoseNamesDifferOnlyInCaseOpenInTwoWindows) {
     EXPECT_NE(upper, lower);
     EXPECT_EQ(upper->document().GetLine(0), "upper");
     EXPECT_EQ(lower->document().GetLine(0), "lower");
-    EXPECT_EQ(upper->fileName(), (dir_ / "PROG.PAS").string());
+    EXPECT_EQ(upper->fileName(), (home_ / "PROG.PAS").string());
     EXPECT_EQ(app_->FindEditor("./prog.pas"), lower);
     EXPECT_EQ(app_->FindEditor("PROG.PAS"), upper);
     EXPECT_EQ(app_->FindEditor("Prog.pas"), nullptr);
-    EXPECT_EQ(app_->OpenInWindow(dir_.string() + "/./prog.pas"), lower);
+    EXPECT_EQ(app_->OpenInWindow(home_.string() + "/./prog.pas"), lower);
     EXPECT_EQ(WindowCount(), 2u);
 }
 
 TEST_F(EditorCommandsTest, ALowerCaseProgPasUnderALongPathKeepsItsWholeName) {
-    fs::path deep = dir_;
+    fs::path deep = home_;
     for (int i = 0; i < 4; ++i) deep /= "a_rather_long_directory_name_" + std::to_string(i);
     fs::create_directories(deep);
     const std::string full = (deep / "prog.pas").string();
     ASSERT_GT(full.size(), 80u);
     WriteFile(full, "begin\nend.\n");
-    TEditorView* v = app_->OpenInWindow(fs::relative(deep / "prog.pas", dir_).string());
+    TEditorView* v = app_->OpenInWindow(fs::relative(deep / "prog.pas", home_).string());
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->fileName(), full);
     EXPECT_EQ(app_->CurrentFileName(), full);
@@ -120,9 +62,9 @@ TEST_F(EditorCommandsTest, ALowerCaseProgPasUnderALongPathKeepsItsWholeName) {
 }
 
 TEST_F(EditorCommandsTest, FindEditorKnowsAFileByAnyOfItsNames) {
-    WriteFile((dir_ / "prog.pas").string(), "begin end.\n");
-    fs::create_symlink(dir_ / "prog.pas", dir_ / "link.pas");
-    fs::create_hard_link(dir_ / "prog.pas", dir_ / "hard.pas");
+    WriteFile((home_ / "prog.pas").string(), "begin end.\n");
+    fs::create_symlink(home_ / "prog.pas", home_ / "link.pas");
+    fs::create_hard_link(home_ / "prog.pas", home_ / "hard.pas");
     TEditorView* v = app_->OpenInWindow("prog.pas");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(app_->FindEditor("link.pas"), v);
@@ -131,8 +73,23 @@ TEST_F(EditorCommandsTest, FindEditorKnowsAFileByAnyOfItsNames) {
     EXPECT_EQ(WindowCount(), 1u);
 }
 
+TEST_F(EditorCommandsTest, OpenDocumentWindowShowsADocumentLoadedElsewhere) {
+    WriteFile((home_ / "unit.pas").string(), "unit u;\ninterface\nimplementation\nend.\n");
+    auto document = std::make_unique<SourceDocument>(program_->messages, 50, 50);
+    ASSERT_EQ(document->LoadDocument(program_->files, (home_ / "unit.pas").string()), 0);
+    TEditorView* v = app_->OpenDocumentWindow("unit.pas", std::move(document));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(app_->CurrentEditor(), v);
+    EXPECT_EQ(app_->FindEditor("unit.pas"), v);
+    EXPECT_EQ(v->limit, (TPoint{14, 4}));  // Update Limits was applied
+    v->MoveCursor(0, 3);
+    app_->Repaint();
+    EXPECT_EQ(screen_.cells(3, 1, 9), "interface");
+    EXPECT_EQ(app_->OpenDocumentWindow("none.pas", nullptr), nullptr);
+}
+
 TEST_F(EditorCommandsTest, OpeningAModifiedFileAgainAsksBeforeReloading) {
-    WriteFile((dir_ / "prog.pas").string(), "disk\nwider line\n");
+    WriteFile((home_ / "prog.pas").string(), "disk\nwider line\n");
     TEditorView* v = app_->OpenInWindow("prog.pas");
     screen_.pushText("typed ");
     Run();
@@ -145,7 +102,7 @@ TEST_F(EditorCommandsTest, OpeningAModifiedFileAgainAsksBeforeReloading) {
     EXPECT_EQ(v->document().GetLine(0), "disk");
     EXPECT_FALSE(v->document().modified());
     // An unmodified window is reloaded without a question.
-    WriteFile((dir_ / "prog.pas").string(), "newer\n");
+    WriteFile((home_ / "prog.pas").string(), "newer\n");
     boxes_->shown.clear();
     EXPECT_EQ(app_->OpenInWindow("prog.pas"), v);
     EXPECT_TRUE(boxes_->shown.empty());
@@ -154,8 +111,8 @@ TEST_F(EditorCommandsTest, OpeningAModifiedFileAgainAsksBeforeReloading) {
 
 TEST_F(EditorCommandsTest, EditCommandsWorkOnTheCurrentEditorAndShareOneClipboard) {
     Command(cmPaste);  // no window: nothing happens
-    WriteFile((dir_ / "a.pas").string(), "alpha beta\n");
-    WriteFile((dir_ / "b.pas").string(), "gamma\n");
+    WriteFile((home_ / "a.pas").string(), "alpha beta\n");
+    WriteFile((home_ / "b.pas").string(), "gamma\n");
     TEditorView* a = app_->OpenInWindow("a.pas");
     a->document().setBlock({6, 0}, {9, 0});
     Command(cmCopy);
@@ -175,21 +132,21 @@ TEST_F(EditorCommandsTest, EditCommandsWorkOnTheCurrentEditorAndShareOneClipboar
 }
 
 TEST_F(EditorCommandsTest, AltXAsksAboutAModifiedWindowAndCancelKeepsTheProgramRunning) {
-    WriteFile((dir_ / "prog.pas").string(), "begin\n");
+    WriteFile((home_ / "prog.pas").string(), "begin\n");
     TEditorView* v = app_->OpenInWindow("prog.pas");
     screen_.pushText("x");
     screen_.pushKey(kbAltX);
     screen_.pushKey(kbEsc);  // Cancel
     app_->Run();
     EXPECT_TRUE(Shown(v->fileName() + " changed. Save?"));
-    EXPECT_EQ(ReadFile((dir_ / "prog.pas").string()), "begin\n");
+    EXPECT_EQ(ReadFile((home_ / "prog.pas").string()), "begin\n");
     EXPECT_EQ(app_->CurrentEditor(), v);
     EXPECT_TRUE(v->document().modified());
 
     screen_.pushKey(kbAltX);
     screen_.pushText("y");  // Yes: saved, then the program ends
     EXPECT_EQ(app_->Execute(), cmQuit);
-    EXPECT_EQ(ReadFile((dir_ / "prog.pas").string()), "xbegin\n");
+    EXPECT_EQ(ReadFile((home_ / "prog.pas").string()), "xbegin\n");
 }
 
 }  // namespace
