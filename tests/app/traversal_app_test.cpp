@@ -1,24 +1,13 @@
 // The Traverse menu and Select Block in the application, on the in-memory screen: Alt-D into a
 // unit's window and Alt-B back, the indicator, Relaxed kept for Alt-S, Inherited, a unit opened
 // read-only.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "app/application.h"
-#include "app/program.h"
+#include "app/app_fixture.h"
 #include "editor/editor.h"
 #include "engine/engine_test_support.h"
 #include "options/settings.h"
 
 namespace pellux {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kMain =
     "program Main;\n"                        // 0
@@ -61,31 +50,21 @@ const char* const kShapes =
     "end;\n"                                 // 20
     "end.\n";                                // 21
 
-class TraversalAppTest : public testing::Test {
+// The desktop fixture with a main program and a unit found along `Path`; messages are only
+// remembered, so no box waits for a key.
+class TraversalAppTest : public DesktopAppTest {
 protected:
     void SetUp() override {
-        home_ = fs::path(testing::TempDir()) /
-                ("traverse_home_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
+        DesktopAppTest::SetUp();
         fs::create_directories(home_ / "units");
-        savedCwd_ = fs::current_path();
         fs::current_path(home_);
         Settings settings = DefaultSettings();
         settings.path = "units";
         Write(home_ / "Pellux.INI", SerializeSettings(settings));
+        program_->settings.ApplySettings();
         Write(home_ / "main.pas", kMain);
         Write(home_ / "units" / "shapes.pas", kShapes);
-        program_ = std::make_unique<Program>(console_, nullptr, home_.string() + "/");
-        app_ = std::make_unique<PelluxApp>(screen_, *program_);
-        program_->messages.setBoxes(&boxes_);
-    }
-    void TearDown() override {
-        program_->messages.setBoxes(nullptr);
-        app_.reset();
-        program_.reset();
-        fs::current_path(savedCwd_);
-        fs::remove_all(home_);
+        program_->messages.setBoxes(&remembered_);
     }
     static void Write(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
@@ -103,13 +82,7 @@ protected:
     TEditorView* Current() { return app_->CurrentEditor(); }
     std::string CurrentName() { return Current() != nullptr ? fs::path(Current()->fileName()).filename().string() : ""; }
 
-    fs::path home_;
-    fs::path savedCwd_;
-    std::ostringstream console_;
-    MemoryBackend screen_;
-    engine_testing::RecordingBoxes boxes_;
-    std::unique_ptr<Program> program_;
-    std::unique_ptr<PelluxApp> app_;
+    engine_testing::RecordingBoxes remembered_;
 };
 
 TEST_F(TraversalAppTest, DefinitionOpensTheUnitAndBacktrackReturns) {
@@ -138,7 +111,7 @@ TEST_F(TraversalAppTest, DefinitionOpensTheUnitAndBacktrackReturns) {
     app_->Idle();
     app_->Repaint();
     EXPECT_EQ(screen_.cells(0, 66, 14), "              ");
-    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+    EXPECT_TRUE(remembered_.texts.empty()) << remembered_.texts.front();
     // The unit's window is found again by the next search: no second window.
     Command(cmDefinition);
     Command(cmBacktrack);
@@ -162,14 +135,14 @@ TEST_F(TraversalAppTest, RelaxedIsKeptAndTheOtherCommandsAnswer) {
     EXPECT_EQ(Current()->document().blockEnd(), (TextPosition{3, 11}));
     Current()->MoveCursor(2, 13);
     Command(cmInherited);
-    ASSERT_EQ(boxes_.texts.size(), 1u);
-    EXPECT_EQ(boxes_.texts[0], "Cursor must be in method implementation");
+    ASSERT_EQ(remembered_.texts.size(), 1u);
+    EXPECT_EQ(remembered_.texts[0], "Cursor must be in method implementation");
     Open("units/shapes.pas", 16, 4);
     Command(cmInherited);
-    EXPECT_EQ(boxes_.texts.back(), "TSHAPE");
+    EXPECT_EQ(remembered_.texts.back(), "TSHAPE");
     Current()->MoveCursor(2, 12);
     Command(cmInherited);
-    EXPECT_EQ(boxes_.texts.back(), "Object does not inherit anything");
+    EXPECT_EQ(remembered_.texts.back(), "Object does not inherit anything");
 }
 
 TEST_F(TraversalAppTest, AUnitThatCannotBeHeldUnchangedOpensReadOnly) {
@@ -179,13 +152,13 @@ TEST_F(TraversalAppTest, AUnitThatCannotBeHeldUnchangedOpensReadOnly) {
     Command(cmDefinition);
     ASSERT_EQ(CurrentName(), "shapes.pas");
     EXPECT_TRUE(Current()->readOnly());
-    ASSERT_EQ(boxes_.texts.size(), 1u);
-    EXPECT_NE(boxes_.texts[0].find("opened read-only"), std::string::npos) << boxes_.texts[0];
+    ASSERT_EQ(remembered_.texts.size(), 1u);
+    EXPECT_NE(remembered_.texts[0].find("opened read-only"), std::string::npos) << remembered_.texts[0];
 }
 
 TEST_F(TraversalAppTest, NothingHappensWithoutAnEditor) {
     for (pellux::Command c : {cmDefinition, cmRelaxed, cmInherited, cmBacktrack, cmSelectBlock}) Command(c);
-    EXPECT_TRUE(boxes_.texts.empty());
+    EXPECT_TRUE(remembered_.texts.empty());
     EXPECT_EQ(Current(), nullptr);
 }
 
