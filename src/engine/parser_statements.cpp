@@ -280,6 +280,9 @@ void Parser::ParseRawBlock(TokenKind keyword) {
     if (Aborted()) return;
     if (EndOfTextIn(isAsm ? "asm block" : "inline clause")) return;
     const Token end = Current();
+    // A block selected from "asm" or "inline" ends here when no ";" follows. The kind stays as it
+    // was: the layout after the block depends on the token before it.
+    previousPosition_ = Position{end.column, end.line};
     NewLine();
     CopyRegion(start, end);
     if (Aborted()) return;

@@ -526,8 +526,11 @@ const char* const kBlocks =
     "    Local := N;\n"                  //  9
     "  end;\n"                           // 10
     "  F(Local).X;\n"                    // 11
-    "end;\n"                             // 12
-    "end.\n";                            // 13
+    "  asm\n"                            // 12
+    "    nop\n"                          // 13
+    "  end\n"                            // 14
+    "end;\n"                             // 15
+    "end.\n";                            // 16
 
 class BlockSelect : public TraversalFixture {
 protected:
@@ -550,7 +553,9 @@ TEST_F(BlockSelect, MarksTheWholeConstruct) {
          Where(b, 10, ";")},
         {"the blank after begin", Where(b, 8, "begin", 5), Where(b, 8, "begin"), Where(b, 10, ";")},
         {"a procedure with a body", Where(b, 4, "procedure"), Where(b, 4, "procedure"),
-         Where(b, 12, ";")},
+         Where(b, 15, ";")},
+        {"an asm statement without \";\"", Where(b, 12, "asm"), Where(b, 12, "asm"),
+         Where(b, 14, "end", 2)},
         {"an interface heading", Where(b, 2, "procedure", 4), Where(b, 2, "procedure"),
          Where(b, 2, ";")},
         {"an if statement", Where(b, 7, "if"), Where(b, 7, "if"), Where(b, 10, ";")},
