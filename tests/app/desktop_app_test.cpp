@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/application.h"
-#include "app/notes.h"
 #include "app/program.h"
+#include "dialogs/dialogs.h"
 
 namespace pellux {
 namespace {

@@ -9,6 +9,15 @@
 
 namespace pellux {
 
+// The "Note:" buttons of the General and Capitalization Rules dialogs.
+constexpr Command cmNoteDictionary = 1051;
+constexpr Command cmNoteDirectives = 1052;
+constexpr Command cmNoteContinuation = 1053;
+constexpr Command cmNotePad = 1054;
+constexpr Command cmNoteKeepBlank = 1055;
+constexpr Command cmNoteBreakLine = 1056;
+constexpr Command cmNotePath = 1065;
+
 struct HelpNote {
     std::string title;
     std::array<std::string, 10> lines;
