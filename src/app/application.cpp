@@ -161,11 +161,15 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmLoadStyle: LoadStyle(); break;
         case cmSaveStyle: SaveStyle(); break;
         case cmResetDefaults: ResetDefaults(); break;
-        // Carried out by the editor, the formatter, the traversal commands, the settings dialogs
-        // and the help viewer once they register their handlers.
+        case cmGeneralOptions: GeneralOptions(*this, program.settings); break;
+        case cmSpacesOptions: SpacesOptions(*this, program.settings); break;
+        case cmIfOptions: IfOptions(*this, program.settings); break;
+        case cmIndentationOptions: IndentationOptions(*this, program.settings); break;
+        case cmCapitalizationRules: CapitalizationRules(*this, program.settings); break;
+        // Carried out by the editor, the formatter, the traversal commands and the help viewer
+        // once they register their handlers.
         case cmSaveFile: case cmCut: case cmCopy: case cmPaste: case cmClear: case cmSelectBlock:
-        case cmGeneralOptions: case cmSpacesOptions: case cmIfOptions: case cmIndentationOptions:
-        case cmCapitalizationRules: case cmReformatSource: case cmAlignWithOther:
+        case cmReformatSource: case cmAlignWithOther:
         case cmReplaceOriginal: case cmDefinition: case cmRelaxed: case cmInherited:
         case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
             break;

@@ -377,7 +377,7 @@ TEST_F(DesktopAppTest, TileAndCascadeFromTheWindowMenu) {
 }
 
 TEST_F(DesktopAppTest, CommandsOfLaterPartsDoNothingUntilRegistered) {
-    for (Command c : {cmReformatSource, cmDefinition, cmGeneralOptions, cmSaveFile, cmHelp}) {
+    for (Command c : {cmReformatSource, cmDefinition, cmSaveFile, cmHelp}) {
         TEvent e = TEvent::CommandEvent(c);
         app_->HandleEvent(e);
         EXPECT_EQ(e.what, evNothing) << c;
