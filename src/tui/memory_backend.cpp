@@ -65,7 +65,11 @@ bool MemoryBackend::setDenseMode(bool dense) {
 }
 
 void MemoryBackend::pushText(const std::string& text) {
-    for (char c : text) push(TEvent::Char(c));
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t n = CharLengthAt(text, at, TextEncoding::Utf8);
+        push(TEvent::Text(std::string_view(text).substr(at, n)));
+        at += n;
+    }
 }
 
 void MemoryBackend::pushClick(TPoint where) {
