@@ -166,12 +166,14 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmCopy: Copy(); break;
         case cmPaste: Paste(); break;
         case cmClear: Clear(); break;
+        case cmReformatSource: ReformatSource(); break;
+        case cmAlignWithOther: AlignWithOther(); break;
+        case cmReplaceOriginal: ReplaceOriginal(); break;
         // Carried out by the formatter, the traversal commands, the settings dialogs and the
         // help viewer once they register their handlers.
         case cmSelectBlock:
         case cmGeneralOptions: case cmSpacesOptions: case cmIfOptions: case cmIndentationOptions:
-        case cmCapitalizationRules: case cmReformatSource: case cmAlignWithOther:
-        case cmReplaceOriginal: case cmDefinition: case cmRelaxed: case cmInherited:
+        case cmCapitalizationRules: case cmDefinition: case cmRelaxed: case cmInherited:
         case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
             break;
         default: return;
