@@ -427,7 +427,9 @@ TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoOrCancelAtEachQuestion) {
         EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
         EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
         EXPECT_EQ(fs::exists(Path("PROG.~AS")), hadBackup);
-        if (hadBackup) EXPECT_EQ(ReadFile(Path("PROG.~AS")), backup);
+        if (hadBackup) {
+            EXPECT_EQ(ReadFile(Path("PROG.~AS")), backup);
+        }
         EXPECT_EQ(Windows(), 2);
         EXPECT_EQ(&Editor("PROG.PAS")->document(), sourceDocument);
     }
