@@ -171,10 +171,12 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmCopy: Copy(); break;
         case cmPaste: Paste(); break;
         case cmClear: Clear(); break;
-        // Carried out by the formatter, the traversal commands and the help viewer once they
-        // register their handlers.
-        case cmSelectBlock: case cmReformatSource: case cmAlignWithOther:
-        case cmReplaceOriginal: case cmDefinition: case cmRelaxed: case cmInherited:
+        case cmReformatSource: ReformatSource(); break;
+        case cmAlignWithOther: AlignWithOther(); break;
+        case cmReplaceOriginal: ReplaceOriginal(); break;
+        // Carried out by the traversal commands and the help viewer once they register their
+        // handlers.
+        case cmSelectBlock: case cmDefinition: case cmRelaxed: case cmInherited:
         case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
             break;
         default: return;

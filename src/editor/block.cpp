@@ -86,7 +86,7 @@ bool CopyBlock(SourceDocument& doc, Clipboard& clipboard, TextEncoding encoding)
         if (i != end.line) text += "\r\n";
     }
     clipboard.DiscardClipboard();
-    clipboard.Store(std::move(text), size);
+    clipboard.Store(std::move(text), size, encoding);
     return true;
 }
 
@@ -147,13 +147,43 @@ bool InsertText(SourceDocument& doc, std::string_view text, bool anyLineEnd) {
     return true;
 }
 
+bool ConvertText(std::string_view text, TextEncoding from, TextEncoding to, std::string& out) {
+    out.clear();
+    if (from == to) {
+        out = text;
+        return true;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 128) {
+            out += static_cast<char>(c);
+            ++at;
+            continue;
+        }
+        if (to == TextEncoding::Utf8) {
+            AppendUtf8(out, Cp437Glyph(c));
+            ++at;
+            continue;
+        }
+        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
+        const std::uint8_t byte = Cp437ByteOf(tc.shown);
+        if (byte == 0) return false;
+        out += static_cast<char>(byte);
+        at += static_cast<std::size_t>(tc.bytes);
+    }
+    return true;
+}
+
 void PasteBlock(SourceDocument& doc, const Clipboard& clipboard, TextEncoding encoding) {
     doc.CommitEditBuffer();
     if (clipboard.empty()) return;
     UnmarkBlock(doc);
     doc.MarkModified();
     MarkBlockStart(doc);
-    InsertText(doc, clipboard.text(), false);
+    std::string text;
+    const bool whole = ConvertText(clipboard.text(), clipboard.encoding(), encoding, text);
+    if (InsertText(doc, text, false) && !whole)
+        doc.messages().ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
     doc.CommitEditBuffer();
     MarkBlockEnd(doc, encoding);
 }

@@ -36,12 +36,20 @@ public:
     const std::string& text() const { return text_; }
     // The buffer as the classic clipboard holds it: the text and a 0 byte.
     std::string bytes() const { return text_ + '\0'; }
-    void Store(std::string text, std::size_t size) { text_ = std::move(text); size_ = size; }
+    // The encoding of the document the text came from: a paste into a document of the other
+    // encoding converts the characters rather than mixing two encodings in one file.
+    TextEncoding encoding() const { return encoding_; }
+    void Store(std::string text, std::size_t size, TextEncoding encoding) {
+        text_ = std::move(text);
+        size_ = size;
+        encoding_ = encoding;
+    }
     void DiscardClipboard() { text_.clear(); text_.shrink_to_fit(); size_ = 0; }
 
 private:
     std::string text_;
     std::size_t size_ = 0;
+    TextEncoding encoding_ = TextEncoding::Utf8;
 };
 
 // ---- block operations on a document ------------------------------------------------------
@@ -64,6 +72,10 @@ void PasteBlock(SourceDocument& doc, const Clipboard& clipboard, TextEncoding en
 // is CR LF, or with `anyLineEnd` also a lone LF or CR (what a terminal pastes). False, after
 // "Paste failed to insert a character", when a byte could not go in; what went in stays.
 bool InsertText(SourceDocument& doc, std::string_view text, bool anyLineEnd);
+// `text` in the encoding `to`: code page 437 bytes as their characters in UTF-8, or UTF-8
+// characters as their code page 437 bytes. False when a character has no code page 437 byte;
+// `out` then holds the text before it.
+bool ConvertText(std::string_view text, TextEncoding from, TextEncoding to, std::string& out);
 
 // ---- program-wide editor state -------------------------------------------------------------
 

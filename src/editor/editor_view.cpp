@@ -351,6 +351,10 @@ void TEditorView::HandleEvent(TEvent& event) {
     bool note = true;
     if (event.what == evMouseDown) {
         HandleMouse(event);
+    } else if (event.what == evMouseWheel) {
+        // The wheel scrolls the view under the pointer; the cursor stays where it is.
+        ScrollTo(delta.x, delta.y + 3 * event.mouse.wheel);
+        ClearEvent(event);
     } else if (event.what == evKeyDown) {
         note = HandleKey(event.keyDown);
         ClearEvent(event);
@@ -450,23 +454,14 @@ bool TEditorView::InsertTyped(const TKeyEvent& key) {
 void TEditorView::InsertPasted(const std::string& text) {
     if (!Editable()) return;
     SourceDocument& doc = *document_;
+    // The terminal pastes UTF-8.
     std::string bytes;
-    if (encoding_ == TextEncoding::Utf8) {
-        bytes = text;
-    } else {
-        for (std::size_t at = 0; at < text.size();) {
-            const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
-            const unsigned char c = static_cast<unsigned char>(text[at]);
-            std::uint8_t byte = c < 128 ? c : Cp437ByteOf(tc.shown);
-            if (byte == 0) byte = '?';
-            bytes += static_cast<char>(byte);
-            at += static_cast<std::size_t>(tc.bytes);
-        }
-    }
+    const bool whole = ConvertText(text, TextEncoding::Utf8, encoding_, bytes);
     doc.CommitEditBuffer();
     UnmarkBlock(doc);
     MarkBlockStart(doc);
-    InsertText(doc, bytes, true);
+    if (InsertText(doc, bytes, true) && !whole)
+        state_.messages.ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
     doc.CommitEditBuffer();
     MarkBlockEnd(doc, encoding_);
     UpdateLimits();

@@ -90,6 +90,7 @@ public:
     void pushPaste(const std::string& bytes) { push(TEvent::Paste(bytes)); }
     void pushClick(TPoint where);  // down and up at one place
     void pushDrag(TPoint from, TPoint to);  // down, repeats along the way, up
+    void pushWheel(TPoint where, int steps);  // one wheel event per step (negative: up)
     void resizeScreen(int width, int height);  // a terminal resize, delivered as an event
 
     // What the last flush showed.

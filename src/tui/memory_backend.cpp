@@ -1,6 +1,7 @@
 #include "tui/backend.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pellux {
 
@@ -87,6 +88,14 @@ void MemoryBackend::pushDrag(TPoint from, TPoint to) {
         push(TEvent::Mouse(evMouseAuto, p));
     }
     push(TEvent::Mouse(evMouseUp, to));
+}
+
+void MemoryBackend::pushWheel(TPoint where, int steps) {
+    for (int i = 0; i < std::abs(steps); ++i) {
+        TEvent e = TEvent::Mouse(evMouseWheel, where, 0);
+        e.mouse.wheel = steps < 0 ? -1 : 1;
+        push(e);
+    }
 }
 
 void MemoryBackend::resizeScreen(int width, int height) {

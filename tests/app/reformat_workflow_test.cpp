@@ -1,6 +1,6 @@
-// Reformat Source, Align with other and Replace Original on real files in a temporary folder,
-// with the engine of the program; every message and question is recorded and answered from a
-// script. The windows are a plain list of loaded documents (TestDesk).
+// Reformat Source, Align with other and Replace Original on the application with its editor
+// windows on the in-memory screen, real files in a temporary folder and the program's engine;
+// every message and question is recorded and answered from a script.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,9 +10,11 @@
 #include <memory>
 #include <sstream>
 
+#include "app/application.h"
 #include "app/program.h"
 #include "app/reformat.h"
 #include "engine/line_builder.h"
+#include "engine/same_tokens.h"
 #include "support/test_files.h"
 
 namespace pellux {
@@ -21,8 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_files::ReadFile;
 using test_files::WriteFile;
-
-constexpr MessageOptions kYesNo = mfYesButton | mfNoButton;
 
 // Every box the commands show, answered from a script (OK when the script has no answer left
 // for a box with an OK button; a question without an answer fails the test).
@@ -41,58 +41,6 @@ struct ScriptedBoxes : MessageBoxes {
     Command inputBox(std::string_view, std::string_view, std::string&, int) override { return cmCancel; }
     std::vector<std::string> shown;
     std::deque<Command> answers;
-};
-
-struct TestEditor : PairedEditor {
-    TestEditor(Messages& messages, std::string name)
-        : messages(messages), owned(std::make_unique<SourceDocument>(messages)),
-          name(std::move(name)) {}
-    SourceDocument& document() override { return *owned; }
-    std::string fileName() const override { return name; }
-    std::string readOnlyReason() const override { return readOnly; }
-    int topLine() const override { return top; }
-    void scrollTo(int, int line) override { top = std::clamp(line, 0, std::max(0, owned->LineCount() - 1)); }
-    Messages& messages;
-    std::unique_ptr<SourceDocument> owned;
-    std::string name;
-    std::string readOnly;
-    int top = 0;
-};
-
-// The desktop's windows: documents loaded from disk, the last opened or chosen one current.
-struct TestDesk : ReformatDesk {
-    TestDesk(Program& program) : program(program) {}
-    PairedEditor* currentEditor() override { return current; }
-    PairedEditor* findEditor(const std::string& name) override {
-        for (auto& e : editors)
-            if (e->name == name) return e.get();
-        return nullptr;
-    }
-    PairedEditor* openInWindow(const std::string& name) override {
-        TestEditor* e = static_cast<TestEditor*>(findEditor(name));
-        if (e == nullptr) {
-            editors.push_back(std::make_unique<TestEditor>(program.messages, name));
-            e = editors.back().get();
-        } else {
-            e->owned = std::make_unique<SourceDocument>(program.messages);
-        }
-        if (e->owned->LoadDocument(program.files, name) != 0) return nullptr;
-        ++loads[name];
-        current = e;
-        return e;
-    }
-    void closeEditor(PairedEditor& editor) override {
-        if (current == &editor) current = nullptr;
-        std::erase_if(editors, [&](const auto& e) { return e.get() == &editor; });
-    }
-    void tileWindows() override { ++tiles; }
-    TestEditor* Editor(const std::string& name) { return static_cast<TestEditor*>(findEditor(name)); }
-
-    Program& program;
-    std::vector<std::unique_ptr<TestEditor>> editors;
-    TestEditor* current = nullptr;
-    std::map<std::string, int> loads;
-    int tiles = 0;
 };
 
 // A program whose main block joins lines: "x :=" and "1;" stand on lines 4 and 5 (0-based)
@@ -117,19 +65,34 @@ public:
         fs::create_directories(dir_ / "home");
         program_ = std::make_unique<Program>(console_, nullptr, (dir_ / "home").string() + "/");
         program_->messages.setBoxes(&boxes_);
-        desk_ = std::make_unique<TestDesk>(*program_);
-        commands_ = std::make_unique<ReformatCommands>(*program_, *desk_);
+        app_ = std::make_unique<PelluxApp>(screen_, *program_);
+        progress_ = std::make_unique<DesktopProgressWindow>(*app_);
+        program_->progress.setWindow(progress_.get());
     }
     void TearDown() override {
+        program_->progress.setWindow(nullptr);
+        progress_.reset();
+        // Windows close without questions at the end of a test.
+        for (TEditorView* view : EditorViews(*app_->deskTop)) view->document().setModified(false);
+        app_.reset();
         program_->messages.setBoxes(nullptr);
+        program_.reset();
         fs::remove_all(dir_);
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    // Writes the file and opens it as the current window.
-    TestEditor* Open(const std::string& name, const std::string& text = kProgram) {
+    // Writes the file and opens it in a window, which becomes the Current Editor.
+    TEditorView* Open(const std::string& name, const std::string& text = kProgram) {
         WriteFile(Path(name), text);
-        return static_cast<TestEditor*>(desk_->openInWindow(Path(name)));
+        return app_->OpenInWindow(Path(name));
     }
+    TEditorView* Editor(const std::string& name) { return app_->FindEditor(Path(name)); }
+    void MakeCurrent(TEditorView* view) {
+        ASSERT_NE(view, nullptr);
+        view->owner->Select();
+        view->NoteFocus();
+        ASSERT_EQ(app_->CurrentEditor(), view);
+    }
+    void MakeCurrent(const std::string& name) { MakeCurrent(Editor(name)); }
     // The engine's text for `text`, run apart from the commands.
     std::string EngineOutput(const std::string& text) {
         SourceDocument doc(program_->messages);
@@ -143,19 +106,31 @@ public:
     void Answer(std::initializer_list<Command> answers) { boxes_.answers.assign(answers); }
     // Reformats PROG.PAS into PROG.WRK, both windows open, PROG.PAS current.
     void ReformatProg() {
-        TestEditor* source = Open("PROG.PAS");
-        commands_->ReformatSource();
-        ASSERT_NE(desk_->Editor(Path("PROG.WRK")), nullptr);
-        desk_->current = source;
+        Open("PROG.PAS");
+        app_->ReformatSource();
+        ASSERT_NE(Editor("PROG.WRK"), nullptr);
+        MakeCurrent("PROG.PAS");
         boxes_.shown.clear();
+    }
+    int Windows() { return static_cast<int>(EditorViews(*app_->deskTop).size()); }
+    // Closed windows are deleted when the next event is read, as in the event loop.
+    void Settle() {
+        TEvent event;
+        app_->PutEvent(TEvent{});
+        app_->GetEvent(event);
+    }
+    void CloseAll() {
+        for (TEditorView* view : EditorViews(*app_->deskTop)) TView::Destroy(view->owner);
+        Settle();
     }
 
     fs::path dir_;
     std::ostringstream console_;
     ScriptedBoxes boxes_;
+    MemoryBackend screen_;
     std::unique_ptr<Program> program_;
-    std::unique_ptr<TestDesk> desk_;
-    std::unique_ptr<ReformatCommands> commands_;
+    std::unique_ptr<PelluxApp> app_;
+    std::unique_ptr<DesktopProgressWindow> progress_;
 };
 
 using Shown = std::vector<std::string>;
@@ -180,14 +155,28 @@ TEST(MapLineTest, FirstPairAtOrBeyondTheLineEitherWay) {
 
 TEST_F(ReformatWorkflowTest, ReformatPutsTheEngineTextBesideTheSource) {
     Open("PROG.PAS");
-    commands_->ReformatSource();
+    screen_.keepFrames = true;
+    app_->ReformatSource();
     EXPECT_EQ(boxes_.shown, Shown{});
-    EXPECT_EQ(ReadFile(Path("PROG.WRK")), EngineOutput(kProgram));
-    TestEditor* result = desk_->Editor(Path("PROG.WRK"));
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(desk_->current, result);
-    EXPECT_EQ(desk_->tiles, 1);
+    const std::string output = EngineOutput(kProgram);
+    EXPECT_EQ(ReadFile(Path("PROG.WRK")), output);
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);  // the source is only read
+    TEditorView* result = Editor("PROG.WRK");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->document().lines(), SplitTextLines(output));
+    EXPECT_EQ(app_->CurrentEditor(), result);
+    // Tiled: the two windows share the desktop's height, side by side.
+    const TRect a = result->owner->GetBounds(), b = Editor("PROG.PAS")->owner->GetBounds();
+    EXPECT_EQ(a.a.y, b.a.y);
+    EXPECT_EQ(a.b.y, b.b.y);
+    EXPECT_TRUE(a.b.x == b.a.x || b.b.x == a.a.x) << a.a.x << ".." << a.b.x << " and " << b.a.x << ".." << b.b.x;
+    EXPECT_EQ(a.width() + b.width(), app_->deskTop->size.x);
+    // The run showed its "WAIT" window.
+    bool waited = false;
+    for (const std::string& frame : screen_.frames)
+        if (frame.find("WAIT") != std::string::npos && frame.find("Processing...") != std::string::npos) waited = true;
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(progress_->window(), nullptr);
 }
 
 TEST_F(ReformatWorkflowTest, ReformatRefusals) {
@@ -195,29 +184,32 @@ TEST_F(ReformatWorkflowTest, ReformatRefusals) {
         const char* name;
         std::string file;
         std::string text;
-        std::string readOnly;
-        Shown shown;
+        std::vector<Command> answers;
+        std::string shown;
     };
     const Case cases[] = {
-        {"protected", "P.PAS", "  {+E}  \nbegin end.\n", "", {"File is protected, no changes."}},
-        {"scratch extension, any case", "P.wrk", kProgram, "", {"Cannot process a .wrk file."}},
-        {"read-only", "P.PAS", kProgram, "NUL character in line 3",
-         {Path("P.PAS") + " -- read-only (NUL character in line 3), not reformatted"}},
-        {"not Pascal, No", "P.INC", kProgram, "", {"Not a .PAS file.  Continue?"}},
+        {"protected", "P.PAS", "  {+E}  \nbegin end.\n", {}, "File is protected, no changes."},
+        {"scratch extension, any case", "P.wrk", kProgram, {}, "Cannot process a .wrk file."},
+        {"read-only", "P.PAS", std::string("begin\nx\0y;\nend.\n", 15), {cmOK},
+         Path("P.PAS") + " is read-only (line 2 holds a NUL character), not reformatted."},
+        {"not Pascal, No", "P.INC", kProgram, {cmNo}, "Not a .PAS file.  Continue?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes_.shown.clear();
-        Answer({cmOK, cmNo});
-        TestEditor* e = Open(c.file, c.text);
-        e->readOnly = c.readOnly;
-        commands_->ReformatSource();
-        EXPECT_EQ(boxes_.shown, c.shown);
+        boxes_.answers.assign(c.answers.begin(), c.answers.end());
+        ASSERT_NE(Open(c.file, c.text), nullptr);
+        boxes_.shown.clear();
+        app_->ReformatSource();
+        EXPECT_EQ(boxes_.shown, Shown{c.shown});
         EXPECT_FALSE(fs::exists(dir_ / (fs::path(c.file).stem().string() + ".WRK")));
+        EXPECT_EQ(ReadFile(Path(c.file)), c.text);
     }
+    // With no window open.
+    CloseAll();
     boxes_.shown.clear();
-    desk_->current = nullptr;
-    commands_->ReformatSource();
+    ASSERT_EQ(app_->CurrentEditor(), nullptr);
+    app_->ReformatSource();
     EXPECT_EQ(boxes_.shown, Shown{"No file selected."});
 }
 
@@ -226,45 +218,47 @@ TEST_F(ReformatWorkflowTest, PascalExtensionsInAnyCaseAskNothingAndOthersAskFirs
         SCOPED_TRACE(name);
         boxes_.shown.clear();
         Open(name);
-        commands_->ReformatSource();
+        app_->ReformatSource();
         EXPECT_EQ(boxes_.shown, Shown{});
         EXPECT_TRUE(fs::exists(dir_ / (fs::path(name).stem().string() + ".WRK")));
     }
     boxes_.shown.clear();
     Answer({cmYes});
     Open("X.INC");
-    commands_->ReformatSource();
+    app_->ReformatSource();
     EXPECT_EQ(boxes_.shown, Shown{"Not a .PAS file.  Continue?"});
     EXPECT_EQ(ReadFile(Path("X.WRK")), EngineOutput(kProgram));
 }
 
 TEST_F(ReformatWorkflowTest, PendingEditOfTheCursorLineIsReformatted) {
-    TestEditor* e = Open("PROG.PAS");
-    e->document().SetCursor(0, 6);
-    e->document().FetchEditBuffer();
-    e->document().editBuffer() = "  writeln(x + 40)";
-    commands_->ReformatSource();
-    EXPECT_NE(ReadFile(Path("PROG.WRK")).find("x + 40"), std::string::npos);
+    TEditorView* view = Open("PROG.PAS");
+    view->MoveCursor(11, 6);  // after "  writeln(x"
+    for (char c : std::string(" + 40")) {
+        TEvent key = TEvent::Char(c);
+        view->HandleEvent(key);
+    }
+    EXPECT_EQ(view->document().editBuffer(), "  writeln(x + 40)");
+    app_->ReformatSource();
+    EXPECT_NE(ReadFile(Path("PROG.WRK")).find("writeln(x + 40)"), std::string::npos) << ReadFile(Path("PROG.WRK"));
 }
 
 TEST_F(ReformatWorkflowTest, AbortedReformatLeavesTheOldResultAndReplaceRefuses) {
     ReformatProg();
     const std::string firstResult = ReadFile(Path("PROG.WRK"));
-    TestEditor* source = desk_->Editor(Path("PROG.PAS"));
+    const SourceDocument* resultDocument = &Editor("PROG.WRK")->document();
+    TEditorView* source = Editor("PROG.PAS");
+    const LineMap firstMap = *source->document().lineMap();
     source->document().PutLine(6, "  writeln(x) !");
-    commands_->ReformatSource();
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0], Path("PROG.PAS") +
-                                   ":Abort at line 7. Unknown_Token -- before character position 15");
+    app_->ReformatSource();
+    EXPECT_EQ(boxes_.shown, Shown{Path("PROG.PAS") +
+                                  ":Abort at line 7. Unknown_Token -- before character position 15"});
     EXPECT_EQ(ReadFile(Path("PROG.WRK")), firstResult);
-    EXPECT_EQ(desk_->loads[Path("PROG.WRK")], 1);  // not reloaded
-    // Align still works from the first run's map.
-    ASSERT_NE(source->document().lineMap(), nullptr);
-    EXPECT_FALSE(source->document().lineMap()->empty());
+    EXPECT_EQ(&Editor("PROG.WRK")->document(), resultDocument);  // not reloaded
+    EXPECT_EQ(*source->document().lineMap(), firstMap);          // Align still fits the windows
 
     boxes_.shown.clear();
-    desk_->current = source;
-    commands_->ReplaceOriginal();
+    MakeCurrent(source);
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown, Shown{Path("PROG.PAS") + " -- no finished reformat to replace it with"});
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
     EXPECT_FALSE(fs::exists(Path("PROG.~AS")));
@@ -272,101 +266,123 @@ TEST_F(ReformatWorkflowTest, AbortedReformatLeavesTheOldResultAndReplaceRefuses)
 
 TEST_F(ReformatWorkflowTest, SecondReformatReloadsTheResultAskingWhenItWasEdited) {
     ReformatProg();
-    TestEditor* source = desk_->Editor(Path("PROG.PAS"));
-    // Unedited result: reloaded without a question.
+    TEditorView* source = Editor("PROG.PAS");
+    // Unedited result: reloaded without a question, in the same window.
     source->document().PutLine(6, "  writeln(x, 1)");
-    commands_->ReformatSource();
+    const SourceDocument* before = &Editor("PROG.WRK")->document();
+    app_->ReformatSource();
     EXPECT_EQ(boxes_.shown, Shown{});
-    EXPECT_EQ(desk_->loads[Path("PROG.WRK")], 2);
-    EXPECT_EQ(desk_->editors.size(), 2u);
+    EXPECT_NE(&Editor("PROG.WRK")->document(), before);
+    EXPECT_EQ(Editor("PROG.WRK")->document().lines(), SplitTextLines(ReadFile(Path("PROG.WRK"))));
+    EXPECT_EQ(Windows(), 2);
 
-    // Edited result: No keeps the window and the old scratch file.
-    desk_->Editor(Path("PROG.WRK"))->document().MarkModified();
-    desk_->current = source;
+    // Edited result: No keeps the window, its edits and the old scratch file.
+    TEditorView* result = Editor("PROG.WRK");
+    result->document().PutLine(3, "{ edited }");
+    result->document().MarkModified();
+    MakeCurrent(source);
     source->document().PutLine(6, "  writeln(x, 2)");
-    const std::string before = ReadFile(Path("PROG.WRK"));
+    const std::string file = ReadFile(Path("PROG.WRK"));
     Answer({cmNo});
-    commands_->ReformatSource();
-    const std::string question = Path("PROG.WRK") + " changed. Reload and lose the changes?";
+    app_->ReformatSource();
+    const std::string question = Path("PROG.WRK") + " changed. Discard the changes and reload?";
     EXPECT_EQ(boxes_.shown, Shown{question});
-    EXPECT_EQ(ReadFile(Path("PROG.WRK")), before);
-    EXPECT_EQ(desk_->loads[Path("PROG.WRK")], 2);
-    EXPECT_TRUE(desk_->Editor(Path("PROG.WRK"))->document().modified());
+    EXPECT_EQ(ReadFile(Path("PROG.WRK")), file);
+    EXPECT_EQ(Editor("PROG.WRK")->document().lines()[3], "{ edited }");
+    EXPECT_TRUE(Editor("PROG.WRK")->document().modified());
 
-    // Yes reloads it from the new text.
+    // Yes reloads it from the new text, asked once.
     boxes_.shown.clear();
     Answer({cmYes});
-    commands_->ReformatSource();
+    app_->ReformatSource();
     EXPECT_EQ(boxes_.shown, Shown{question});
-    EXPECT_EQ(desk_->loads[Path("PROG.WRK")], 3);
-    EXPECT_NE(ReadFile(Path("PROG.WRK")).find("2)"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("PROG.WRK")).find("writeln(x, 2)"), std::string::npos);
+    EXPECT_EQ(Editor("PROG.WRK")->document().lines(), SplitTextLines(ReadFile(Path("PROG.WRK"))));
+    EXPECT_FALSE(Editor("PROG.WRK")->document().modified());
 }
 
 TEST_F(ReformatWorkflowTest, AlignBothWaysThroughTheLineMap) {
-    ReformatProg();
-    TestEditor* source = desk_->Editor(Path("PROG.PAS"));
-    TestEditor* result = desk_->Editor(Path("PROG.WRK"));
+    // A source long enough to scroll in a tiled window: the sample program three times over.
+    std::string text = "program Demo;\nvar x: integer;\nbegin\n";
+    for (int i = 0; i < 12; ++i) text += "  x := 2; if x > 1 then\n  x :=\n  1;\n  writeln(x);\n";
+    text += "end.\n";
+    Open("PROG.PAS", text);
+    app_->ReformatSource();
+    TEditorView* source = Editor("PROG.PAS");
+    TEditorView* result = Editor("PROG.WRK");
     const LineMap map = *source->document().lineMap();
-    // Source line 5 ("1;") has no output line of its own: it maps to the first output line
-    // recorded at or after it.
-    const int joined = MapLine(&map, 5, true);
-    ASSERT_GE(joined, 0);
-    for (int line = 0; line < source->document().LineCount(); ++line) {
+    for (int line = 0; line < 40; line += 3) {
         SCOPED_TRACE("source top line " + std::to_string(line));
-        source->top = line;
-        desk_->current = result;
-        commands_->AlignWithOther();
-        // Past the last line (the map's end) the view clamps, as a scroller does.
-        EXPECT_EQ(result->top, std::clamp(MapLine(&map, line, true), 0, result->document().LineCount() - 1));
+        source->ScrollTo(0, line);
+        MakeCurrent(result);
+        app_->AlignWithOther();
+        EXPECT_EQ(result->delta.y,
+                  std::clamp(MapLine(&map, source->delta.y, true), 0, result->vScrollBar->maxVal));
+        EXPECT_EQ(result->delta.x, 0);
     }
-    source->top = 5;
-    desk_->current = result;
-    commands_->AlignWithOther();
-    EXPECT_EQ(result->top, joined);
+    // Source line 5 ("1;") has no output line of its own: it gets the first output line
+    // recorded at or after it.
+    bool pairOnLine5 = false;
+    for (const LineMapPair& pair : map) pairOnLine5 = pairOnLine5 || pair.sourceLine == 5;
+    ASSERT_FALSE(pairOnLine5);
+    source->ScrollTo(0, 5);
+    app_->AlignWithOther();
+    const int joined = MapLine(&map, 5, true);
+    EXPECT_EQ(result->delta.y, joined);
+    EXPECT_EQ(joined, MapLine(&map, 6, true));
     // And back: the result's top line gives the source line.
-    desk_->current = source;
-    result->top = joined;
-    commands_->AlignWithOther();
-    EXPECT_EQ(source->top, MapLine(&map, joined, false));
+    MakeCurrent(source);
+    result->ScrollTo(0, 20);
+    app_->AlignWithOther();
+    EXPECT_EQ(source->delta.y, MapLine(&map, 20, false));
     EXPECT_EQ(boxes_.shown, Shown{});
 }
 
 TEST_F(ReformatWorkflowTest, AlignNeedsBothWindowsAndFindsThemWhateverTheCase) {
     Open("lower.pas");
-    commands_->AlignWithOther();
+    app_->AlignWithOther();
     EXPECT_EQ(boxes_.shown, Shown{"Need both original and reformatted windows open."});
     boxes_.shown.clear();
-    commands_->ReformatSource();  // lower.pas -> lower.WRK
-    TestEditor* result = desk_->Editor(Path("lower.WRK"));
-    ASSERT_NE(result, nullptr);
-    desk_->Editor(Path("lower.pas"))->top = 3;
-    commands_->AlignWithOther();  // from the result to lower.pas
+    app_->ReformatSource();  // lower.pas -> lower.WRK, the result current
+    ASSERT_NE(Editor("lower.WRK"), nullptr);
+    app_->AlignWithOther();
     EXPECT_EQ(boxes_.shown, Shown{});
-    EXPECT_EQ(result->top, MapLine(desk_->Editor(Path("lower.pas"))->document().lineMap(), 3, true));
+    // A window that was never reformatted has no Line Map: the first line.
+    Open("other.WRK", "begin\n" + std::string(60, '\n') + "end.\n");
+    Open("other.pas", "begin\n" + std::string(60, '\n') + "end.\n");
+    MakeCurrent("other.WRK");
+    Editor("other.WRK")->ScrollTo(0, 30);
+    Editor("other.pas")->ScrollTo(0, 20);
+    app_->AlignWithOther();
+    EXPECT_EQ(boxes_.shown, Shown{});
+    EXPECT_EQ(Editor("other.WRK")->delta.y, 0);
 }
 
 TEST_F(ReformatWorkflowTest, ReplaceWithEveryYes) {
     ReformatProg();
     const std::string result = ReadFile(Path("PROG.WRK"));
     Answer({cmYes, cmOK, cmYes});
-    commands_->ReplaceOriginal();
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown, (Shown{"Copy \r" + Path("PROG.WRK") + " to " + Path("PROG.PAS") + " ?",
                                    "Original saved to " + Path("PROG.~AS"),
                                    "Delete " + Path("PROG.WRK") + "?"}));
     EXPECT_EQ(ReadFile(Path("PROG.~AS")), kProgram);
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), result);
     EXPECT_FALSE(fs::exists(Path("PROG.WRK")));
-    EXPECT_EQ(desk_->Editor(Path("PROG.WRK")), nullptr);
-    EXPECT_EQ(desk_->loads[Path("PROG.PAS")], 2);  // reloaded
-    // The reloaded original has no Line Map, and its result is gone.
+    EXPECT_EQ(Editor("PROG.WRK"), nullptr);
+    // The original's window was reloaded: it shows the new text and has no Line Map.
+    TEditorView* source = Editor("PROG.PAS");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->document().lines(), SplitTextLines(result));
+    EXPECT_EQ(source->document().lineMap(), nullptr);
     boxes_.shown.clear();
-    desk_->current = desk_->Editor(Path("PROG.PAS"));
-    commands_->ReplaceOriginal();
+    MakeCurrent(source);
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown, Shown{"Replacement file must be in open window."});
 }
 
-TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoAtEachQuestion) {
-    // Each step's No (or Cancel) leaves both files and both windows as they were.
+TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoOrCancelAtEachQuestion) {
+    // Each step's No (or Cancel, or Esc) leaves both files and both windows as they were.
     struct Case {
         const char* name;
         std::function<void(ReformatWorkflowTest&)> prepare;
@@ -376,26 +392,23 @@ TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoAtEachQuestion) {
     auto copyQuestion = [](ReformatWorkflowTest& t) {
         return "Copy \r" + t.Path("PROG.WRK") + " to " + t.Path("PROG.PAS") + " ?";
     };
+    auto oldBackup = [](ReformatWorkflowTest& t) { WriteFile(t.Path("PROG.~AS"), "old backup\n"); };
     const Case cases[] = {
         {"copy question", [](ReformatWorkflowTest&) {}, {cmNo},
          [&](ReformatWorkflowTest& t) { return Shown{copyQuestion(t)}; }},
+        {"copy question, Esc", [](ReformatWorkflowTest&) {}, {cmCancel},
+         [&](ReformatWorkflowTest& t) { return Shown{copyQuestion(t)}; }},
         {"replacement modified",
-         [](ReformatWorkflowTest& t) { t.desk_->Editor(t.Path("PROG.WRK"))->document().MarkModified(); },
-         {cmNo},
+         [](ReformatWorkflowTest& t) { t.Editor("PROG.WRK")->document().MarkModified(); }, {cmNo},
          [](ReformatWorkflowTest&) {
              return Shown{"Replacement modified but not saved.  Continue with saved version?"};
          }},
         {"original modified",
-         [](ReformatWorkflowTest& t) { t.desk_->Editor(t.Path("PROG.PAS"))->document().MarkModified(); },
-         {cmNo},
+         [](ReformatWorkflowTest& t) { t.Editor("PROG.PAS")->document().MarkModified(); }, {cmNo},
          [](ReformatWorkflowTest& t) {
              return Shown{t.Path("PROG.PAS") + " changed. Replace it and lose the changes?"};
          }},
-        {"existing backup, Cancel",
-         [](ReformatWorkflowTest& t) { WriteFile(t.Path("PROG.~AS"), "old backup\n"); }, {cmYes, cmCancel},
-         [&](ReformatWorkflowTest& t) { return Shown{copyQuestion(t), "Replace " + t.Path("PROG.~AS") + "?"}; }},
-        {"existing backup, Esc",
-         [](ReformatWorkflowTest& t) { WriteFile(t.Path("PROG.~AS"), "old backup\n"); }, {cmYes, cmCancel},
+        {"existing backup, Cancel", oldBackup, {cmYes, cmCancel},
          [&](ReformatWorkflowTest& t) { return Shown{copyQuestion(t), "Replace " + t.Path("PROG.~AS") + "?"}; }},
     };
     for (const Case& c : cases) {
@@ -407,35 +420,40 @@ TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoAtEachQuestion) {
         const bool hadBackup = fs::exists(Path("PROG.~AS"));
         const std::string backup = hadBackup ? ReadFile(Path("PROG.~AS")) : "";
         const std::string result = ReadFile(Path("PROG.WRK"));
+        const SourceDocument* sourceDocument = &Editor("PROG.PAS")->document();
         boxes_.answers.assign(c.answers.begin(), c.answers.end());
-        commands_->ReplaceOriginal();
+        app_->ReplaceOriginal();
         EXPECT_EQ(boxes_.shown, c.shown(*this));
         EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
         EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
         EXPECT_EQ(fs::exists(Path("PROG.~AS")), hadBackup);
-        if (hadBackup) EXPECT_EQ(ReadFile(Path("PROG.~AS")), backup);
-        EXPECT_EQ(desk_->editors.size(), 2u);
-        EXPECT_EQ(desk_->loads[Path("PROG.PAS")], 1);
+        if (hadBackup) {
+            EXPECT_EQ(ReadFile(Path("PROG.~AS")), backup);
+        }
+        EXPECT_EQ(Windows(), 2);
+        EXPECT_EQ(&Editor("PROG.PAS")->document(), sourceDocument);
     }
 }
 
 TEST_F(ReformatWorkflowTest, ReplaceYesToTheQuestionsOfModifiedWindowsUsesTheSavedFiles) {
     ReformatProg();
     const std::string result = ReadFile(Path("PROG.WRK"));
-    desk_->Editor(Path("PROG.WRK"))->document().PutLine(0, "{ not saved }");
-    desk_->Editor(Path("PROG.WRK"))->document().MarkModified();
-    desk_->Editor(Path("PROG.PAS"))->document().MarkModified();
+    Editor("PROG.WRK")->document().PutLine(3, "{ not saved }");
+    Editor("PROG.WRK")->document().MarkModified();
+    Editor("PROG.PAS")->document().MarkModified();
     Answer({cmYes, cmYes, cmYes, cmOK, cmNo});
-    commands_->ReplaceOriginal();
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown,
               (Shown{"Replacement modified but not saved.  Continue with saved version?",
                      Path("PROG.PAS") + " changed. Replace it and lose the changes?",
                      "Copy \r" + Path("PROG.WRK") + " to " + Path("PROG.PAS") + " ?",
                      "Original saved to " + Path("PROG.~AS"), "Delete " + Path("PROG.WRK") + "?"}));
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), result);
-    // No to the delete question: the result stays on disk and in its window.
-    EXPECT_TRUE(fs::exists(Path("PROG.WRK")));
-    EXPECT_NE(desk_->Editor(Path("PROG.WRK")), nullptr);
+    EXPECT_EQ(ReadFile(Path("PROG.~AS")), kProgram);
+    // No to the delete question: the result stays on disk and in its window, with its edit.
+    EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
+    ASSERT_NE(Editor("PROG.WRK"), nullptr);
+    EXPECT_EQ(Editor("PROG.WRK")->document().lines()[3], "{ not saved }");
 }
 
 TEST_F(ReformatWorkflowTest, ExistingBackupYesReplacesItNoKeepsIt) {
@@ -450,7 +468,7 @@ TEST_F(ReformatWorkflowTest, ExistingBackupYesReplacesItNoKeepsIt) {
             Answer({cmYes, cmYes, cmOK, cmNo});
         else
             Answer({cmYes, cmNo, cmNo});
-        commands_->ReplaceOriginal();
+        app_->ReplaceOriginal();
         Shown expected = {"Copy \r" + Path("PROG.WRK") + " to " + Path("PROG.PAS") + " ?",
                           "Replace " + Path("PROG.~AS") + "?"};
         if (answer == cmYes) expected.push_back("Original saved to " + Path("PROG.~AS"));
@@ -463,57 +481,67 @@ TEST_F(ReformatWorkflowTest, ExistingBackupYesReplacesItNoKeepsIt) {
 
 TEST_F(ReformatWorkflowTest, ReplaceRefusals) {
     ReformatProg();
-    desk_->current = desk_->Editor(Path("PROG.WRK"));
-    commands_->ReplaceOriginal();
+    MakeCurrent("PROG.WRK");
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown, Shown{"Cannot replace .WRK file."});
 
+    // A read-only original, then a read-only replacement.
+    const std::string nul("begin\nx\0y;\nend.\n", 15);
     boxes_.shown.clear();
-    desk_->current = desk_->Editor(Path("PROG.PAS"));
-    desk_->current->readOnly = "text after a Ctrl-Z in line 2";
-    commands_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown,
-              Shown{Path("PROG.PAS") + " -- read-only (text after a Ctrl-Z in line 2), not replaced"});
-    desk_->current->readOnly.clear();
+    Open("RO.PAS", nul);
+    boxes_.shown.clear();
+    app_->ReplaceOriginal();
+    EXPECT_EQ(boxes_.shown, Shown{Path("RO.PAS") + " is read-only (line 2 holds a NUL character), not replaced."});
+    EXPECT_EQ(ReadFile(Path("RO.PAS")), nul);
+
+    ASSERT_NE(Open("T.PAS"), nullptr);
+    app_->ReformatSource();
+    Open("T.WRK", nul);  // the scratch file is reloaded: now it cannot be held whole
+    MakeCurrent("T.PAS");
+    boxes_.shown.clear();
+    app_->ReplaceOriginal();
+    EXPECT_EQ(boxes_.shown, Shown{Path("T.WRK") + " is read-only (line 2 holds a NUL character), not used."});
+    EXPECT_EQ(ReadFile(Path("T.PAS")), kProgram);
 
     boxes_.shown.clear();
-    desk_->Editor(Path("PROG.WRK"))->readOnly = "line longer than 255 characters";
-    commands_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{Path("PROG.WRK") + " -- read-only (line longer than 255 characters), not used"});
-    desk_->Editor(Path("PROG.WRK"))->readOnly.clear();
-
-    boxes_.shown.clear();
-    desk_->closeEditor(*desk_->Editor(Path("PROG.WRK")));
-    desk_->current = desk_->Editor(Path("PROG.PAS"));
-    commands_->ReplaceOriginal();
+    Editor("PROG.WRK")->document().setModified(false);
+    TView::Destroy(Editor("PROG.WRK")->owner);
+    MakeCurrent("PROG.PAS");
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown, Shown{"Replacement file must be in open window."});
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
+
+    boxes_.shown.clear();
+    CloseAll();
+    app_->ReplaceOriginal();
+    EXPECT_EQ(boxes_.shown, Shown{"No file selected."});
 }
 
 TEST_F(ReformatWorkflowTest, ReplaceOfAnotherExtensionAsksFirstAndAFileWithoutOneIsRefused) {
     Answer({cmYes});
     Open("PROG.INC");
-    commands_->ReformatSource();
-    desk_->current = desk_->Editor(Path("PROG.INC"));
+    app_->ReformatSource();
+    MakeCurrent("PROG.INC");
     boxes_.shown.clear();
     Answer({cmNo});
-    commands_->ReplaceOriginal();
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown, Shown{Path("PROG.INC") + "\rSource extension is not '.PAS'.  Continue?"});
 
     boxes_.shown.clear();
     Answer({cmYes, cmYes, cmOK, cmNo});
-    commands_->ReplaceOriginal();
+    app_->ReplaceOriginal();
+    ASSERT_EQ(boxes_.shown.size(), 4u);
     EXPECT_EQ(boxes_.shown[3], "Delete " + Path("PROG.WRK") + "?");
     EXPECT_EQ(ReadFile(Path("PROG.~NC")), kProgram);
 
     // "prog" has no extension: its backup would be itself.
-    boxes_.shown.clear();
     Answer({cmYes});
     Open("prog");
-    commands_->ReformatSource();
-    desk_->current = desk_->Editor(Path("prog"));
+    app_->ReformatSource();
+    MakeCurrent("prog");
     boxes_.shown.clear();
     Answer({cmYes});
-    commands_->ReplaceOriginal();
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown, (Shown{Path("prog") + "\rSource extension is not '.PAS'.  Continue?",
                                    Path("prog") + " -- its backup name is its own name, not replaced"}));
     EXPECT_EQ(ReadFile(Path("prog")), kProgram);
@@ -527,7 +555,7 @@ TEST_F(ReformatWorkflowTest, ReplacementThatNoLongerHoldsTheProgramAsksNamingThe
     edited.replace(at, 7, "writeXX");
     WriteFile(Path("PROG.WRK"), edited);
     Answer({cmNo});
-    commands_->ReplaceOriginal();
+    app_->ReplaceOriginal();
     ASSERT_EQ(boxes_.shown.size(), 1u);
     const std::string& question = boxes_.shown[0];
     EXPECT_EQ(question.rfind(Path("PROG.WRK") + "\rdiffers from the reformatted text at its line ", 0), 0u)
@@ -536,11 +564,22 @@ TEST_F(ReformatWorkflowTest, ReplacementThatNoLongerHoldsTheProgramAsksNamingThe
     EXPECT_NE(question.find(").  Copy it anyway?"), std::string::npos) << question;
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
 
-    // Layout changes alone pass the check; Yes to the question copies the edited text.
+    // Yes to the question copies the text as it is on disk.
     boxes_.shown.clear();
     Answer({cmYes, cmYes, cmOK, cmNo});
-    commands_->ReplaceOriginal();
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown.size(), 4u);
+    EXPECT_EQ(ReadFile(Path("PROG.PAS")), edited);
+}
+
+TEST_F(ReformatWorkflowTest, LayoutEditsOfTheResultPassTheCheck) {
+    ReformatProg();
+    std::string edited = ReadFile(Path("PROG.WRK"));
+    edited.insert(edited.find("writeln"), "   ");
+    WriteFile(Path("PROG.WRK"), edited);
+    Answer({cmYes, cmOK, cmNo});
+    app_->ReplaceOriginal();
+    EXPECT_EQ(boxes_.shown.size(), 3u);
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), edited);
 }
 
@@ -548,7 +587,7 @@ TEST_F(ReformatWorkflowTest, FailedBackupStopsTheCommand) {
     ReformatProg();
     fs::create_directory(Path("PROG.~AS"));  // an old "backup" that no file can replace
     Answer({cmYes, cmYes});
-    commands_->ReplaceOriginal();
+    app_->ReplaceOriginal();
     ASSERT_EQ(boxes_.shown.size(), 4u);
     EXPECT_EQ(boxes_.shown[1], "Replace " + Path("PROG.~AS") + "?");
     EXPECT_NE(boxes_.shown[2].find("File_Err -- Write " + Path("PROG.~AS") + " -- IOResult = "),
@@ -563,16 +602,33 @@ TEST_F(ReformatWorkflowTest, NamesDifferingOnlyInCaseKeepTheirOwnPairs) {
     // x.pas and x.PAS share the scratch name x.WRK: the later reformat owns it, and the earlier
     // original has nothing left to be replaced with.
     Open("x.pas", kProgram);
-    commands_->ReformatSource();
-    const std::string other = std::string(kProgram).replace(std::string(kProgram).find("2;"), 2, "3;");
+    app_->ReformatSource();
+    std::string other = kProgram;
+    other.replace(other.find("2;"), 2, "3;");
     Open("x.PAS", other);
-    commands_->ReformatSource();
+    app_->ReformatSource();
     EXPECT_EQ(ReadFile(Path("x.WRK")), EngineOutput(other));
     boxes_.shown.clear();
-    desk_->current = desk_->Editor(Path("x.pas"));
-    commands_->ReplaceOriginal();
+    MakeCurrent("x.pas");
+    app_->ReplaceOriginal();
     EXPECT_EQ(boxes_.shown, Shown{Path("x.pas") + " -- no finished reformat to replace it with"});
     EXPECT_EQ(ReadFile(Path("x.pas")), kProgram);
+}
+
+TEST_F(ReformatWorkflowTest, LowerCaseSourceUnderALongPath) {
+    const std::string deep = std::string(50, 'd') + "/" + std::string(40, 'e');
+    fs::create_directories(dir_ / deep);
+    const std::string name = deep + "/prog.pas";
+    Open(name);
+    app_->ReformatSource();
+    EXPECT_EQ(ReadFile(Path(deep + "/prog.WRK")), EngineOutput(kProgram));
+    MakeCurrent(name);
+    boxes_.shown.clear();
+    Answer({cmYes, cmOK, cmYes});
+    app_->ReplaceOriginal();
+    EXPECT_EQ(boxes_.shown[0], "Copy \r" + Path(deep + "/prog.WRK") + " to " + Path(name) + " ?");
+    EXPECT_EQ(ReadFile(Path(deep + "/prog.~as")), kProgram);
+    EXPECT_EQ(ReadFile(Path(name)), EngineOutput(kProgram));
 }
 
 }  // namespace
