@@ -76,6 +76,16 @@ protected:
     }
     // The settings go to Pellux.INI, which every run reads again.
     void UseSettings(const Settings& settings) { Write("Pellux.INI", SerializeSettings(settings)); }
+    // Use Dictionary and Prompt for new words on, with the `Identifier` mode given; the
+    // dictionary holds WriteLn.
+    void UseAskingDictionary(std::int16_t identifier) {
+        Settings settings = DefaultSettings();
+        settings.identifier = identifier;
+        settings.useDictionary = true;
+        settings.promptForNewWords = true;
+        UseSettings(settings);
+        Write("Pellux.CAP", "WriteLn\n");
+    }
 
     // Reformats `source` with the program's engine; returns the output.
     std::string Reformat(Program& program, const std::string& source) {
@@ -149,12 +159,7 @@ TEST_F(EngineCapitalizationTest, DirectiveAsIdentifierKeepsItsCaseInLaterRuns) {
 }
 
 TEST_F(EngineCapitalizationTest, NewWordsAreAskedOnceAndSavedAfterAGoodRunOnly) {
-    Settings settings = DefaultSettings();
-    settings.identifier = 3;
-    settings.useDictionary = true;
-    settings.promptForNewWords = true;
-    UseSettings(settings);
-    Write("Pellux.CAP", "WriteLn\n");
+    UseAskingDictionary(3);
 
     Program program(console, nullptr, dir);
     ReplyBoxes boxes;
@@ -182,11 +187,7 @@ TEST_F(EngineCapitalizationTest, NewWordsAreAskedOnceAndSavedAfterAGoodRunOnly) 
 }
 
 TEST_F(EngineCapitalizationTest, StoppingAtTheQuestionEndsTheRunSilently) {
-    Settings settings = DefaultSettings();
-    settings.useDictionary = true;
-    settings.promptForNewWords = true;
-    UseSettings(settings);
-    Write("Pellux.CAP", "WriteLn\n");
+    UseAskingDictionary(DefaultSettings().identifier);
     Program program(console, nullptr, dir);
     ReplyBoxes boxes;
     program.messages.setBoxes(&boxes);
