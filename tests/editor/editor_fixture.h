@@ -52,11 +52,7 @@ inline std::string Lines(int count) {
 class EditorTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("editor_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = test_files::FreshTestDirectory("editor");
         messages_.setBoxes(&boxes_);
         app_ = std::make_unique<EditorApp>(screen_);
     }
