@@ -370,7 +370,8 @@ TEST_F(ReformatWorkflowTest, ReplaceWithEveryYes) {
 }
 
 TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoOrCancelAtEachQuestion) {
-    // Each step's No (or Cancel, or Esc) leaves both files and both windows as they were.
+    // Each step's No, or Esc (which closes a Yes/No box with Cancel), or the backup question's
+    // Cancel leaves both files and both windows as they were.
     struct Case {
         const char* name;
         std::function<void(ReformatWorkflowTest&)> prepare;
@@ -383,8 +384,6 @@ TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoOrCancelAtEachQuestion) {
     auto oldBackup = [](ReformatWorkflowTest& t) { WriteFile(t.Path("PROG.~AS"), "old backup\n"); };
     const Case cases[] = {
         {"copy question", [](ReformatWorkflowTest&) {}, {cmNo},
-         [&](ReformatWorkflowTest& t) { return Texts{copyQuestion(t)}; }},
-        {"copy question, Esc", [](ReformatWorkflowTest&) {}, {cmCancel},
          [&](ReformatWorkflowTest& t) { return Texts{copyQuestion(t)}; }},
         {"replacement modified",
          [](ReformatWorkflowTest& t) { t.Editor("PROG.WRK")->document().MarkModified(); }, {cmNo},
@@ -400,26 +399,30 @@ TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoOrCancelAtEachQuestion) {
          [&](ReformatWorkflowTest& t) { return Texts{copyQuestion(t), "Replace " + t.Path("PROG.~AS") + "?"}; }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ReformatProg();
-        c.prepare(*this);
-        const bool hadBackup = fs::exists(Path("PROG.~AS"));
-        const std::string backup = hadBackup ? ReadFile(Path("PROG.~AS")) : "";
-        const std::string result = ReadFile(Path("PROG.WRK"));
-        const SourceDocument* sourceDocument = &Editor("PROG.PAS")->document();
-        script_.answers.assign(c.answers.begin(), c.answers.end());
-        app_->ReplaceOriginal();
-        EXPECT_EQ(script_.shown, c.shown(*this));
-        EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
-        EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
-        EXPECT_EQ(fs::exists(Path("PROG.~AS")), hadBackup);
-        if (hadBackup) {
-            EXPECT_EQ(ReadFile(Path("PROG.~AS")), backup);
+        for (Command stop : {cmNo, cmCancel}) {
+            if (c.answers.back() == cmCancel && stop == cmNo) continue;  // Yes/No/Cancel: Cancel only
+            SCOPED_TRACE(std::string(c.name) + (stop == cmNo ? ", No" : ", Cancel"));
+            TearDown();
+            SetUp();
+            ReformatProg();
+            c.prepare(*this);
+            const bool hadBackup = fs::exists(Path("PROG.~AS"));
+            const std::string backup = hadBackup ? ReadFile(Path("PROG.~AS")) : "";
+            const std::string result = ReadFile(Path("PROG.WRK"));
+            const SourceDocument* sourceDocument = &Editor("PROG.PAS")->document();
+            script_.answers.assign(c.answers.begin(), c.answers.end());
+            script_.answers.back() = stop;
+            app_->ReplaceOriginal();
+            EXPECT_EQ(script_.shown, c.shown(*this));
+            EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
+            EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
+            EXPECT_EQ(fs::exists(Path("PROG.~AS")), hadBackup);
+            if (hadBackup) {
+                EXPECT_EQ(ReadFile(Path("PROG.~AS")), backup);
+            }
+            EXPECT_EQ(Windows(), 2);
+            EXPECT_EQ(&Editor("PROG.PAS")->document(), sourceDocument);
         }
-        EXPECT_EQ(Windows(), 2);
-        EXPECT_EQ(&Editor("PROG.PAS")->document(), sourceDocument);
     }
 }
 
@@ -442,6 +445,22 @@ TEST_F(ReformatWorkflowTest, ReplaceYesToTheQuestionsOfModifiedWindowsUsesTheSav
     EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
     ASSERT_NE(Editor("PROG.WRK"), nullptr);
     EXPECT_EQ(Editor("PROG.WRK")->document().lines()[3], "{ not saved }");
+}
+
+TEST_F(ReformatWorkflowTest, DeleteQuestionNoOrEscKeepsTheResult) {
+    for (Command answer : {cmNo, cmCancel}) {
+        SCOPED_TRACE(answer == cmNo ? "No" : "Esc");
+        TearDown();
+        SetUp();
+        ReformatProg();
+        const std::string result = ReadFile(Path("PROG.WRK"));
+        Answer({cmYes, cmOK, answer});
+        app_->ReplaceOriginal();
+        EXPECT_EQ(script_.shown.back(), "Delete " + Path("PROG.WRK") + "?");
+        EXPECT_EQ(ReadFile(Path("PROG.PAS")), result);
+        EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
+        EXPECT_NE(Editor("PROG.WRK"), nullptr);
+    }
 }
 
 TEST_F(ReformatWorkflowTest, ExistingBackupYesReplacesItNoKeepsIt) {
@@ -514,6 +533,11 @@ TEST_F(ReformatWorkflowTest, ReplaceOfAnotherExtensionAsksFirstAndAFileWithoutOn
     Answer({cmNo});
     app_->ReplaceOriginal();
     EXPECT_EQ(script_.shown, Texts{Path("PROG.INC") + "\rSource extension is not '.PAS'.  Continue?"});
+    script_.shown.clear();
+    Answer({cmCancel});
+    app_->ReplaceOriginal();
+    EXPECT_EQ(script_.shown, Texts{Path("PROG.INC") + "\rSource extension is not '.PAS'.  Continue?"});
+    EXPECT_EQ(ReadFile(Path("PROG.INC")), kProgram);
 
     script_.shown.clear();
     Answer({cmYes, cmYes, cmOK, cmNo});
