@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "app/program.h"
+#include "../support/event_loop.h"
 #include "../support/test_files.h"
 
 namespace pellux {
@@ -60,14 +61,7 @@ protected:
         return false;
     }
     // Handles every event scripted or posted, then paints the screen.
-    void Run() {
-        while (!app_->InputExhausted()) {
-            TEvent e;
-            app_->GetEvent(e);
-            app_->HandleEvent(e);
-        }
-        app_->Repaint();
-    }
+    void Run() { test_events::HandleAllEvents(*app_); }
     // A message box showed exactly this text.
     bool Shown(const std::string& text) const {
         for (const std::string& s : boxes_->shown)

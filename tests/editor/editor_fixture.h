@@ -15,6 +15,7 @@
 
 #include "editor/editor.h"
 #include "tui/program.h"
+#include "../support/event_loop.h"
 #include "../support/test_files.h"
 
 namespace pellux {
@@ -72,14 +73,7 @@ protected:
         return w == nullptr ? nullptr : static_cast<TEditorWindow*>(w)->editor;
     }
     // Handles every scripted event, then paints the screen.
-    void Run() {
-        while (!app_->InputExhausted()) {
-            TEvent e;
-            app_->GetEvent(e);
-            app_->HandleEvent(e);
-        }
-        app_->Repaint();
-    }
+    void Run() { test_events::HandleAllEvents(*app_); }
     void Keys(std::initializer_list<KeyCode> keys) {
         for (KeyCode k : keys) screen_.pushKey(k);
         Run();
