@@ -85,6 +85,11 @@ PelluxApp::PelluxApp(Backend& backend, Program& aProgram) : TApplication(backend
     });
     Insert(memoryIndicator);
     deskTop->tileColumnsFirst = true;
+    // A pair's files are found again whatever name reached them, as Find Editor finds windows.
+    reformatPairs.setSameFile([&files = program.files](const std::string& a, const std::string& b) {
+        FileStatus sa, sb;
+        return files.status(a, sa, true) == 0 && files.status(b, sb, true) == 0 && SameFile(sa, sb);
+    });
 }
 
 PelluxApp::~PelluxApp() = default;

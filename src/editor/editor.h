@@ -193,6 +193,8 @@ private:
     bool Editable();
     void UpdateIndicator();
     void SnapToCharacter();
+    // Cells (or characters) before a byte column.
+    int ColumnsBefore(int line, int byteColumn, bool cells) const;
     // The cursor's column moved by one character (delta -1 or +1).
     int StepColumn(int delta) const;
     void DeleteCharacterHere();

@@ -171,30 +171,23 @@ void TEditorView::TakeDocument(const std::string& name, std::unique_ptr<SourceDo
 
 // ---- columns -------------------------------------------------------------------------------
 
-int TEditorView::CellColumn(int line, int byteColumn) const {
+int TEditorView::ColumnsBefore(int line, int byteColumn, bool cells) const {
     const std::string& text = document_->GetLine(Clamp16(line));
-    int cells = 0;
+    int count = 0;
     std::size_t at = 0;
     const std::size_t stop = static_cast<std::size_t>(std::max(byteColumn, 0));
     while (at < text.size() && at < stop) {
         const TextChar tc = ReadTextChar(text, at, encoding_);
-        cells += tc.width;
+        count += cells ? tc.width : 1;
         at += static_cast<std::size_t>(tc.bytes);
     }
-    return cells + static_cast<int>(stop > at ? stop - at : 0);
+    // Beyond the line's end every column counts one.
+    return count + static_cast<int>(stop > at ? stop - at : 0);
 }
 
-int TEditorView::CharacterColumn(int line, int byteColumn) const {
-    const std::string& text = document_->GetLine(Clamp16(line));
-    int characters = 0;
-    std::size_t at = 0;
-    const std::size_t stop = static_cast<std::size_t>(std::max(byteColumn, 0));
-    while (at < text.size() && at < stop) {
-        at += CharLengthAt(text, at, encoding_);
-        ++characters;
-    }
-    return characters + static_cast<int>(stop > at ? stop - at : 0);
-}
+int TEditorView::CellColumn(int line, int byteColumn) const { return ColumnsBefore(line, byteColumn, true); }
+
+int TEditorView::CharacterColumn(int line, int byteColumn) const { return ColumnsBefore(line, byteColumn, false); }
 
 int TEditorView::ByteColumnOfCell(int line, int cell) const {
     const std::string& text = document_->GetLine(Clamp16(line));

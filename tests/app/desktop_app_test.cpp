@@ -1,23 +1,10 @@
 // The application object on the in-memory screen: menus and status line, indicators, boxes,
 // notes, About dialogs, style commands and window commands.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "app/application.h"
-#include "app/program.h"
+#include "app_fixture.h"
 #include "dialogs/dialogs.h"
 
 namespace pellux {
 namespace {
-
-namespace fs = std::filesystem;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Plain(const std::string& label) {
     std::string s;
@@ -25,47 +12,6 @@ std::string Plain(const std::string& label) {
         if (c != '~') s += c;
     return s;
 }
-
-// A fresh home directory and the program's objects on it.
-class DesktopAppTest : public testing::Test {
-protected:
-    void SetUp() override {
-        home_ = fs::path(testing::TempDir()) /
-                ("app_home_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-        savedCwd_ = fs::current_path();
-        program_ = std::make_unique<Program>(console_, nullptr, home_.string() + "/");
-        app_ = std::make_unique<PelluxApp>(screen_, *program_);
-        boxes_ = std::make_unique<DesktopBoxes>(*app_);
-        program_->messages.setBoxes(boxes_.get());
-    }
-    void TearDown() override {
-        program_->messages.setBoxes(nullptr);
-        app_.reset();
-        program_.reset();
-        fs::current_path(savedCwd_);
-        fs::remove_all(home_);
-    }
-    std::string ReadFile(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool AnyFrame(const std::string& part) {
-        for (const std::string& f : screen_.frames)
-            if (Contains(f, part)) return true;
-        return false;
-    }
-
-    fs::path home_;
-    fs::path savedCwd_;
-    std::ostringstream console_;
-    MemoryBackend screen_;
-    std::unique_ptr<Program> program_;
-    std::unique_ptr<PelluxApp> app_;
-    std::unique_ptr<DesktopBoxes> boxes_;
-};
 
 TEST_F(DesktopAppTest, MenuBarAndStatusLineRows) {
     app_->Repaint();

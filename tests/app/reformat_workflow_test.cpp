@@ -15,6 +15,7 @@
 #include "app/reformat.h"
 #include "engine/line_builder.h"
 #include "engine/same_tokens.h"
+#include "app/app_fixture.h"
 #include "support/test_files.h"
 
 namespace pellux {
@@ -55,17 +56,12 @@ const char* const kProgram =
     "  writeln(x)\n"
     "end.\n";
 
-class ReformatWorkflowTest : public testing::Test {
+// The application's fixture with its boxes answered from a script and the "WAIT" window shown.
+class ReformatWorkflowTest : public DesktopAppTest {
 public:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("reformat_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "home");
-        program_ = std::make_unique<Program>(console_, nullptr, (dir_ / "home").string() + "/");
-        program_->messages.setBoxes(&boxes_);
-        app_ = std::make_unique<PelluxApp>(screen_, *program_);
+        DesktopAppTest::SetUp();
+        program_->messages.setBoxes(&script_);
         progress_ = std::make_unique<DesktopProgressWindow>(*app_);
         program_->progress.setWindow(progress_.get());
     }
@@ -74,12 +70,9 @@ public:
         progress_.reset();
         // Windows close without questions at the end of a test.
         for (TEditorView* view : EditorViews(*app_->deskTop)) view->document().setModified(false);
-        app_.reset();
-        program_->messages.setBoxes(nullptr);
-        program_.reset();
-        fs::remove_all(dir_);
+        DesktopAppTest::TearDown();
     }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) const { return (home_ / name).string(); }
     // Writes the file and opens it in a window, which becomes the Current Editor.
     TEditorView* Open(const std::string& name, const std::string& text = kProgram) {
         WriteFile(Path(name), text);
@@ -103,14 +96,14 @@ public:
         program_->engine.FinishRun();
         return sink.text;
     }
-    void Answer(std::initializer_list<Command> answers) { boxes_.answers.assign(answers); }
+    void Answer(std::initializer_list<Command> answers) { script_.answers.assign(answers); }
     // Reformats PROG.PAS into PROG.WRK, both windows open, PROG.PAS current.
     void ReformatProg() {
         Open("PROG.PAS");
         app_->ReformatSource();
         ASSERT_NE(Editor("PROG.WRK"), nullptr);
         MakeCurrent("PROG.PAS");
-        boxes_.shown.clear();
+        script_.shown.clear();
     }
     int Windows() { return static_cast<int>(EditorViews(*app_->deskTop).size()); }
     // Closed windows are deleted when the next event is read, as in the event loop.
@@ -124,16 +117,11 @@ public:
         Settle();
     }
 
-    fs::path dir_;
-    std::ostringstream console_;
-    ScriptedBoxes boxes_;
-    MemoryBackend screen_;
-    std::unique_ptr<Program> program_;
-    std::unique_ptr<PelluxApp> app_;
+    ScriptedBoxes script_;
     std::unique_ptr<DesktopProgressWindow> progress_;
 };
 
-using Shown = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 TEST(MapLineTest, FirstPairAtOrBeyondTheLineEitherWay) {
     const LineMap map = {{0, 0}, {1, 1}, {3, 2}, {5, 6}};
@@ -157,7 +145,7 @@ TEST_F(ReformatWorkflowTest, ReformatPutsTheEngineTextBesideTheSource) {
     Open("PROG.PAS");
     screen_.keepFrames = true;
     app_->ReformatSource();
-    EXPECT_EQ(boxes_.shown, Shown{});
+    EXPECT_EQ(script_.shown, Texts{});
     const std::string output = EngineOutput(kProgram);
     EXPECT_EQ(ReadFile(Path("PROG.WRK")), output);
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);  // the source is only read
@@ -196,37 +184,37 @@ TEST_F(ReformatWorkflowTest, ReformatRefusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes_.shown.clear();
-        boxes_.answers.assign(c.answers.begin(), c.answers.end());
+        script_.shown.clear();
+        script_.answers.assign(c.answers.begin(), c.answers.end());
         ASSERT_NE(Open(c.file, c.text), nullptr);
-        boxes_.shown.clear();
+        script_.shown.clear();
         app_->ReformatSource();
-        EXPECT_EQ(boxes_.shown, Shown{c.shown});
-        EXPECT_FALSE(fs::exists(dir_ / (fs::path(c.file).stem().string() + ".WRK")));
+        EXPECT_EQ(script_.shown, Texts{c.shown});
+        EXPECT_FALSE(fs::exists(home_ / (fs::path(c.file).stem().string() + ".WRK")));
         EXPECT_EQ(ReadFile(Path(c.file)), c.text);
     }
     // With no window open.
     CloseAll();
-    boxes_.shown.clear();
+    script_.shown.clear();
     ASSERT_EQ(app_->CurrentEditor(), nullptr);
     app_->ReformatSource();
-    EXPECT_EQ(boxes_.shown, Shown{"No file selected."});
+    EXPECT_EQ(script_.shown, Texts{"No file selected."});
 }
 
 TEST_F(ReformatWorkflowTest, PascalExtensionsInAnyCaseAskNothingAndOthersAskFirst) {
     for (const char* name : {"a.pas", "b.Pp", "c.PAS"}) {
         SCOPED_TRACE(name);
-        boxes_.shown.clear();
+        script_.shown.clear();
         Open(name);
         app_->ReformatSource();
-        EXPECT_EQ(boxes_.shown, Shown{});
-        EXPECT_TRUE(fs::exists(dir_ / (fs::path(name).stem().string() + ".WRK")));
+        EXPECT_EQ(script_.shown, Texts{});
+        EXPECT_TRUE(fs::exists(home_ / (fs::path(name).stem().string() + ".WRK")));
     }
-    boxes_.shown.clear();
+    script_.shown.clear();
     Answer({cmYes});
     Open("X.INC");
     app_->ReformatSource();
-    EXPECT_EQ(boxes_.shown, Shown{"Not a .PAS file.  Continue?"});
+    EXPECT_EQ(script_.shown, Texts{"Not a .PAS file.  Continue?"});
     EXPECT_EQ(ReadFile(Path("X.WRK")), EngineOutput(kProgram));
 }
 
@@ -250,16 +238,16 @@ TEST_F(ReformatWorkflowTest, AbortedReformatLeavesTheOldResultAndReplaceRefuses)
     const LineMap firstMap = *source->document().lineMap();
     source->document().PutLine(6, "  writeln(x) !");
     app_->ReformatSource();
-    EXPECT_EQ(boxes_.shown, Shown{Path("PROG.PAS") +
+    EXPECT_EQ(script_.shown, Texts{Path("PROG.PAS") +
                                   ":Abort at line 7. Unknown_Token -- before character position 15"});
     EXPECT_EQ(ReadFile(Path("PROG.WRK")), firstResult);
     EXPECT_EQ(&Editor("PROG.WRK")->document(), resultDocument);  // not reloaded
     EXPECT_EQ(*source->document().lineMap(), firstMap);          // Align still fits the windows
 
-    boxes_.shown.clear();
+    script_.shown.clear();
     MakeCurrent(source);
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{Path("PROG.PAS") + " -- no finished reformat to replace it with"});
+    EXPECT_EQ(script_.shown, Texts{Path("PROG.PAS") + " -- no finished reformat to replace it with"});
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
     EXPECT_FALSE(fs::exists(Path("PROG.~AS")));
 }
@@ -271,7 +259,7 @@ TEST_F(ReformatWorkflowTest, SecondReformatReloadsTheResultAskingWhenItWasEdited
     source->document().PutLine(6, "  writeln(x, 1)");
     const SourceDocument* before = &Editor("PROG.WRK")->document();
     app_->ReformatSource();
-    EXPECT_EQ(boxes_.shown, Shown{});
+    EXPECT_EQ(script_.shown, Texts{});
     EXPECT_NE(&Editor("PROG.WRK")->document(), before);
     EXPECT_EQ(Editor("PROG.WRK")->document().lines(), SplitTextLines(ReadFile(Path("PROG.WRK"))));
     EXPECT_EQ(Windows(), 2);
@@ -286,16 +274,16 @@ TEST_F(ReformatWorkflowTest, SecondReformatReloadsTheResultAskingWhenItWasEdited
     Answer({cmNo});
     app_->ReformatSource();
     const std::string question = Path("PROG.WRK") + " changed. Discard the changes and reload?";
-    EXPECT_EQ(boxes_.shown, Shown{question});
+    EXPECT_EQ(script_.shown, Texts{question});
     EXPECT_EQ(ReadFile(Path("PROG.WRK")), file);
     EXPECT_EQ(Editor("PROG.WRK")->document().lines()[3], "{ edited }");
     EXPECT_TRUE(Editor("PROG.WRK")->document().modified());
 
     // Yes reloads it from the new text, asked once.
-    boxes_.shown.clear();
+    script_.shown.clear();
     Answer({cmYes});
     app_->ReformatSource();
-    EXPECT_EQ(boxes_.shown, Shown{question});
+    EXPECT_EQ(script_.shown, Texts{question});
     EXPECT_NE(ReadFile(Path("PROG.WRK")).find("writeln(x, 2)"), std::string::npos);
     EXPECT_EQ(Editor("PROG.WRK")->document().lines(), SplitTextLines(ReadFile(Path("PROG.WRK"))));
     EXPECT_FALSE(Editor("PROG.WRK")->document().modified());
@@ -335,18 +323,18 @@ TEST_F(ReformatWorkflowTest, AlignBothWaysThroughTheLineMap) {
     result->ScrollTo(0, 20);
     app_->AlignWithOther();
     EXPECT_EQ(source->delta.y, MapLine(&map, 20, false));
-    EXPECT_EQ(boxes_.shown, Shown{});
+    EXPECT_EQ(script_.shown, Texts{});
 }
 
 TEST_F(ReformatWorkflowTest, AlignNeedsBothWindowsAndFindsThemWhateverTheCase) {
     Open("lower.pas");
     app_->AlignWithOther();
-    EXPECT_EQ(boxes_.shown, Shown{"Need both original and reformatted windows open."});
-    boxes_.shown.clear();
+    EXPECT_EQ(script_.shown, Texts{"Need both original and reformatted windows open."});
+    script_.shown.clear();
     app_->ReformatSource();  // lower.pas -> lower.WRK, the result current
     ASSERT_NE(Editor("lower.WRK"), nullptr);
     app_->AlignWithOther();
-    EXPECT_EQ(boxes_.shown, Shown{});
+    EXPECT_EQ(script_.shown, Texts{});
     // A window that was never reformatted has no Line Map: the first line.
     Open("other.WRK", "begin\n" + std::string(60, '\n') + "end.\n");
     Open("other.pas", "begin\n" + std::string(60, '\n') + "end.\n");
@@ -354,7 +342,7 @@ TEST_F(ReformatWorkflowTest, AlignNeedsBothWindowsAndFindsThemWhateverTheCase) {
     Editor("other.WRK")->ScrollTo(0, 30);
     Editor("other.pas")->ScrollTo(0, 20);
     app_->AlignWithOther();
-    EXPECT_EQ(boxes_.shown, Shown{});
+    EXPECT_EQ(script_.shown, Texts{});
     EXPECT_EQ(Editor("other.WRK")->delta.y, 0);
 }
 
@@ -363,7 +351,7 @@ TEST_F(ReformatWorkflowTest, ReplaceWithEveryYes) {
     const std::string result = ReadFile(Path("PROG.WRK"));
     Answer({cmYes, cmOK, cmYes});
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, (Shown{"Copy \r" + Path("PROG.WRK") + " to " + Path("PROG.PAS") + " ?",
+    EXPECT_EQ(script_.shown, (Texts{"Copy \r" + Path("PROG.WRK") + " to " + Path("PROG.PAS") + " ?",
                                    "Original saved to " + Path("PROG.~AS"),
                                    "Delete " + Path("PROG.WRK") + "?"}));
     EXPECT_EQ(ReadFile(Path("PROG.~AS")), kProgram);
@@ -375,19 +363,20 @@ TEST_F(ReformatWorkflowTest, ReplaceWithEveryYes) {
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->document().lines(), SplitTextLines(result));
     EXPECT_EQ(source->document().lineMap(), nullptr);
-    boxes_.shown.clear();
+    script_.shown.clear();
     MakeCurrent(source);
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{"Replacement file must be in open window."});
+    EXPECT_EQ(script_.shown, Texts{"Replacement file must be in open window."});
 }
 
 TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoOrCancelAtEachQuestion) {
-    // Each step's No (or Cancel, or Esc) leaves both files and both windows as they were.
+    // Each step's No, or Esc (which closes a Yes/No box with Cancel), or the backup question's
+    // Cancel leaves both files and both windows as they were.
     struct Case {
         const char* name;
         std::function<void(ReformatWorkflowTest&)> prepare;
         std::vector<Command> answers;
-        std::function<Shown(ReformatWorkflowTest&)> shown;
+        std::function<Texts(ReformatWorkflowTest&)> shown;
     };
     auto copyQuestion = [](ReformatWorkflowTest& t) {
         return "Copy \r" + t.Path("PROG.WRK") + " to " + t.Path("PROG.PAS") + " ?";
@@ -395,43 +384,45 @@ TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoOrCancelAtEachQuestion) {
     auto oldBackup = [](ReformatWorkflowTest& t) { WriteFile(t.Path("PROG.~AS"), "old backup\n"); };
     const Case cases[] = {
         {"copy question", [](ReformatWorkflowTest&) {}, {cmNo},
-         [&](ReformatWorkflowTest& t) { return Shown{copyQuestion(t)}; }},
-        {"copy question, Esc", [](ReformatWorkflowTest&) {}, {cmCancel},
-         [&](ReformatWorkflowTest& t) { return Shown{copyQuestion(t)}; }},
+         [&](ReformatWorkflowTest& t) { return Texts{copyQuestion(t)}; }},
         {"replacement modified",
          [](ReformatWorkflowTest& t) { t.Editor("PROG.WRK")->document().MarkModified(); }, {cmNo},
          [](ReformatWorkflowTest&) {
-             return Shown{"Replacement modified but not saved.  Continue with saved version?"};
+             return Texts{"Replacement modified but not saved.  Continue with saved version?"};
          }},
         {"original modified",
          [](ReformatWorkflowTest& t) { t.Editor("PROG.PAS")->document().MarkModified(); }, {cmNo},
          [](ReformatWorkflowTest& t) {
-             return Shown{t.Path("PROG.PAS") + " changed. Replace it and lose the changes?"};
+             return Texts{t.Path("PROG.PAS") + " changed. Replace it and lose the changes?"};
          }},
         {"existing backup, Cancel", oldBackup, {cmYes, cmCancel},
-         [&](ReformatWorkflowTest& t) { return Shown{copyQuestion(t), "Replace " + t.Path("PROG.~AS") + "?"}; }},
+         [&](ReformatWorkflowTest& t) { return Texts{copyQuestion(t), "Replace " + t.Path("PROG.~AS") + "?"}; }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ReformatProg();
-        c.prepare(*this);
-        const bool hadBackup = fs::exists(Path("PROG.~AS"));
-        const std::string backup = hadBackup ? ReadFile(Path("PROG.~AS")) : "";
-        const std::string result = ReadFile(Path("PROG.WRK"));
-        const SourceDocument* sourceDocument = &Editor("PROG.PAS")->document();
-        boxes_.answers.assign(c.answers.begin(), c.answers.end());
-        app_->ReplaceOriginal();
-        EXPECT_EQ(boxes_.shown, c.shown(*this));
-        EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
-        EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
-        EXPECT_EQ(fs::exists(Path("PROG.~AS")), hadBackup);
-        if (hadBackup) {
-            EXPECT_EQ(ReadFile(Path("PROG.~AS")), backup);
+        for (Command stop : {cmNo, cmCancel}) {
+            if (c.answers.back() == cmCancel && stop == cmNo) continue;  // Yes/No/Cancel: Cancel only
+            SCOPED_TRACE(std::string(c.name) + (stop == cmNo ? ", No" : ", Cancel"));
+            TearDown();
+            SetUp();
+            ReformatProg();
+            c.prepare(*this);
+            const bool hadBackup = fs::exists(Path("PROG.~AS"));
+            const std::string backup = hadBackup ? ReadFile(Path("PROG.~AS")) : "";
+            const std::string result = ReadFile(Path("PROG.WRK"));
+            const SourceDocument* sourceDocument = &Editor("PROG.PAS")->document();
+            script_.answers.assign(c.answers.begin(), c.answers.end());
+            script_.answers.back() = stop;
+            app_->ReplaceOriginal();
+            EXPECT_EQ(script_.shown, c.shown(*this));
+            EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
+            EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
+            EXPECT_EQ(fs::exists(Path("PROG.~AS")), hadBackup);
+            if (hadBackup) {
+                EXPECT_EQ(ReadFile(Path("PROG.~AS")), backup);
+            }
+            EXPECT_EQ(Windows(), 2);
+            EXPECT_EQ(&Editor("PROG.PAS")->document(), sourceDocument);
         }
-        EXPECT_EQ(Windows(), 2);
-        EXPECT_EQ(&Editor("PROG.PAS")->document(), sourceDocument);
     }
 }
 
@@ -443,8 +434,8 @@ TEST_F(ReformatWorkflowTest, ReplaceYesToTheQuestionsOfModifiedWindowsUsesTheSav
     Editor("PROG.PAS")->document().MarkModified();
     Answer({cmYes, cmYes, cmYes, cmOK, cmNo});
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown,
-              (Shown{"Replacement modified but not saved.  Continue with saved version?",
+    EXPECT_EQ(script_.shown,
+              (Texts{"Replacement modified but not saved.  Continue with saved version?",
                      Path("PROG.PAS") + " changed. Replace it and lose the changes?",
                      "Copy \r" + Path("PROG.WRK") + " to " + Path("PROG.PAS") + " ?",
                      "Original saved to " + Path("PROG.~AS"), "Delete " + Path("PROG.WRK") + "?"}));
@@ -454,6 +445,22 @@ TEST_F(ReformatWorkflowTest, ReplaceYesToTheQuestionsOfModifiedWindowsUsesTheSav
     EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
     ASSERT_NE(Editor("PROG.WRK"), nullptr);
     EXPECT_EQ(Editor("PROG.WRK")->document().lines()[3], "{ not saved }");
+}
+
+TEST_F(ReformatWorkflowTest, DeleteQuestionNoOrEscKeepsTheResult) {
+    for (Command answer : {cmNo, cmCancel}) {
+        SCOPED_TRACE(answer == cmNo ? "No" : "Esc");
+        TearDown();
+        SetUp();
+        ReformatProg();
+        const std::string result = ReadFile(Path("PROG.WRK"));
+        Answer({cmYes, cmOK, answer});
+        app_->ReplaceOriginal();
+        EXPECT_EQ(script_.shown.back(), "Delete " + Path("PROG.WRK") + "?");
+        EXPECT_EQ(ReadFile(Path("PROG.PAS")), result);
+        EXPECT_EQ(ReadFile(Path("PROG.WRK")), result);
+        EXPECT_NE(Editor("PROG.WRK"), nullptr);
+    }
 }
 
 TEST_F(ReformatWorkflowTest, ExistingBackupYesReplacesItNoKeepsIt) {
@@ -469,11 +476,11 @@ TEST_F(ReformatWorkflowTest, ExistingBackupYesReplacesItNoKeepsIt) {
         else
             Answer({cmYes, cmNo, cmNo});
         app_->ReplaceOriginal();
-        Shown expected = {"Copy \r" + Path("PROG.WRK") + " to " + Path("PROG.PAS") + " ?",
+        Texts expected = {"Copy \r" + Path("PROG.WRK") + " to " + Path("PROG.PAS") + " ?",
                           "Replace " + Path("PROG.~AS") + "?"};
         if (answer == cmYes) expected.push_back("Original saved to " + Path("PROG.~AS"));
         expected.push_back("Delete " + Path("PROG.WRK") + "?");
-        EXPECT_EQ(boxes_.shown, expected);
+        EXPECT_EQ(script_.shown, expected);
         EXPECT_EQ(ReadFile(Path("PROG.~AS")), answer == cmYes ? kProgram : "old backup\n");
         EXPECT_EQ(ReadFile(Path("PROG.PAS")), result);
     }
@@ -483,38 +490,38 @@ TEST_F(ReformatWorkflowTest, ReplaceRefusals) {
     ReformatProg();
     MakeCurrent("PROG.WRK");
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{"Cannot replace .WRK file."});
+    EXPECT_EQ(script_.shown, Texts{"Cannot replace .WRK file."});
 
     // A read-only original, then a read-only replacement.
     const std::string nul("begin\nx\0y;\nend.\n", 15);
-    boxes_.shown.clear();
+    script_.shown.clear();
     Open("RO.PAS", nul);
-    boxes_.shown.clear();
+    script_.shown.clear();
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{Path("RO.PAS") + " is read-only (line 2 holds a NUL character), not replaced."});
+    EXPECT_EQ(script_.shown, Texts{Path("RO.PAS") + " is read-only (line 2 holds a NUL character), not replaced."});
     EXPECT_EQ(ReadFile(Path("RO.PAS")), nul);
 
     ASSERT_NE(Open("T.PAS"), nullptr);
     app_->ReformatSource();
     Open("T.WRK", nul);  // the scratch file is reloaded: now it cannot be held whole
     MakeCurrent("T.PAS");
-    boxes_.shown.clear();
+    script_.shown.clear();
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{Path("T.WRK") + " is read-only (line 2 holds a NUL character), not used."});
+    EXPECT_EQ(script_.shown, Texts{Path("T.WRK") + " is read-only (line 2 holds a NUL character), not used."});
     EXPECT_EQ(ReadFile(Path("T.PAS")), kProgram);
 
-    boxes_.shown.clear();
+    script_.shown.clear();
     Editor("PROG.WRK")->document().setModified(false);
     TView::Destroy(Editor("PROG.WRK")->owner);
     MakeCurrent("PROG.PAS");
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{"Replacement file must be in open window."});
+    EXPECT_EQ(script_.shown, Texts{"Replacement file must be in open window."});
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
 
-    boxes_.shown.clear();
+    script_.shown.clear();
     CloseAll();
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{"No file selected."});
+    EXPECT_EQ(script_.shown, Texts{"No file selected."});
 }
 
 TEST_F(ReformatWorkflowTest, ReplaceOfAnotherExtensionAsksFirstAndAFileWithoutOneIsRefused) {
@@ -522,16 +529,21 @@ TEST_F(ReformatWorkflowTest, ReplaceOfAnotherExtensionAsksFirstAndAFileWithoutOn
     Open("PROG.INC");
     app_->ReformatSource();
     MakeCurrent("PROG.INC");
-    boxes_.shown.clear();
+    script_.shown.clear();
     Answer({cmNo});
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{Path("PROG.INC") + "\rSource extension is not '.PAS'.  Continue?"});
+    EXPECT_EQ(script_.shown, Texts{Path("PROG.INC") + "\rSource extension is not '.PAS'.  Continue?"});
+    script_.shown.clear();
+    Answer({cmCancel});
+    app_->ReplaceOriginal();
+    EXPECT_EQ(script_.shown, Texts{Path("PROG.INC") + "\rSource extension is not '.PAS'.  Continue?"});
+    EXPECT_EQ(ReadFile(Path("PROG.INC")), kProgram);
 
-    boxes_.shown.clear();
+    script_.shown.clear();
     Answer({cmYes, cmYes, cmOK, cmNo});
     app_->ReplaceOriginal();
-    ASSERT_EQ(boxes_.shown.size(), 4u);
-    EXPECT_EQ(boxes_.shown[3], "Delete " + Path("PROG.WRK") + "?");
+    ASSERT_EQ(script_.shown.size(), 4u);
+    EXPECT_EQ(script_.shown[3], "Delete " + Path("PROG.WRK") + "?");
     EXPECT_EQ(ReadFile(Path("PROG.~NC")), kProgram);
 
     // "prog" has no extension: its backup would be itself.
@@ -539,10 +551,10 @@ TEST_F(ReformatWorkflowTest, ReplaceOfAnotherExtensionAsksFirstAndAFileWithoutOn
     Open("prog");
     app_->ReformatSource();
     MakeCurrent("prog");
-    boxes_.shown.clear();
+    script_.shown.clear();
     Answer({cmYes});
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, (Shown{Path("prog") + "\rSource extension is not '.PAS'.  Continue?",
+    EXPECT_EQ(script_.shown, (Texts{Path("prog") + "\rSource extension is not '.PAS'.  Continue?",
                                    Path("prog") + " -- its backup name is its own name, not replaced"}));
     EXPECT_EQ(ReadFile(Path("prog")), kProgram);
 }
@@ -556,8 +568,8 @@ TEST_F(ReformatWorkflowTest, ReplacementThatNoLongerHoldsTheProgramAsksNamingThe
     WriteFile(Path("PROG.WRK"), edited);
     Answer({cmNo});
     app_->ReplaceOriginal();
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    const std::string& question = boxes_.shown[0];
+    ASSERT_EQ(script_.shown.size(), 1u);
+    const std::string& question = script_.shown[0];
     EXPECT_EQ(question.rfind(Path("PROG.WRK") + "\rdiffers from the reformatted text at its line ", 0), 0u)
         << question;
     EXPECT_NE(question.find("(source line 7: "), std::string::npos) << question;
@@ -565,10 +577,10 @@ TEST_F(ReformatWorkflowTest, ReplacementThatNoLongerHoldsTheProgramAsksNamingThe
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
 
     // Yes to the question copies the text as it is on disk.
-    boxes_.shown.clear();
+    script_.shown.clear();
     Answer({cmYes, cmYes, cmOK, cmNo});
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown.size(), 4u);
+    EXPECT_EQ(script_.shown.size(), 4u);
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), edited);
 }
 
@@ -579,7 +591,7 @@ TEST_F(ReformatWorkflowTest, LayoutEditsOfTheResultPassTheCheck) {
     WriteFile(Path("PROG.WRK"), edited);
     Answer({cmYes, cmOK, cmNo});
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown.size(), 3u);
+    EXPECT_EQ(script_.shown.size(), 3u);
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), edited);
 }
 
@@ -588,12 +600,12 @@ TEST_F(ReformatWorkflowTest, FailedBackupStopsTheCommand) {
     fs::create_directory(Path("PROG.~AS"));  // an old "backup" that no file can replace
     Answer({cmYes, cmYes});
     app_->ReplaceOriginal();
-    ASSERT_EQ(boxes_.shown.size(), 4u);
-    EXPECT_EQ(boxes_.shown[1], "Replace " + Path("PROG.~AS") + "?");
-    EXPECT_NE(boxes_.shown[2].find("File_Err -- Write " + Path("PROG.~AS") + " -- IOResult = "),
+    ASSERT_EQ(script_.shown.size(), 4u);
+    EXPECT_EQ(script_.shown[1], "Replace " + Path("PROG.~AS") + "?");
+    EXPECT_NE(script_.shown[2].find("File_Err -- Write " + Path("PROG.~AS") + " -- IOResult = "),
               std::string::npos)
-        << boxes_.shown[2];
-    EXPECT_EQ(boxes_.shown[3], Path("PROG.PAS") + " -- backup failed, not replaced");
+        << script_.shown[2];
+    EXPECT_EQ(script_.shown[3], Path("PROG.PAS") + " -- backup failed, not replaced");
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
     EXPECT_TRUE(fs::exists(Path("PROG.WRK")));
 }
@@ -608,25 +620,25 @@ TEST_F(ReformatWorkflowTest, NamesDifferingOnlyInCaseKeepTheirOwnPairs) {
     Open("x.PAS", other);
     app_->ReformatSource();
     EXPECT_EQ(ReadFile(Path("x.WRK")), EngineOutput(other));
-    boxes_.shown.clear();
+    script_.shown.clear();
     MakeCurrent("x.pas");
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown, Shown{Path("x.pas") + " -- no finished reformat to replace it with"});
+    EXPECT_EQ(script_.shown, Texts{Path("x.pas") + " -- no finished reformat to replace it with"});
     EXPECT_EQ(ReadFile(Path("x.pas")), kProgram);
 }
 
 TEST_F(ReformatWorkflowTest, LowerCaseSourceUnderALongPath) {
     const std::string deep = std::string(50, 'd') + "/" + std::string(40, 'e');
-    fs::create_directories(dir_ / deep);
+    fs::create_directories(home_ / deep);
     const std::string name = deep + "/prog.pas";
     Open(name);
     app_->ReformatSource();
     EXPECT_EQ(ReadFile(Path(deep + "/prog.WRK")), EngineOutput(kProgram));
     MakeCurrent(name);
-    boxes_.shown.clear();
+    script_.shown.clear();
     Answer({cmYes, cmOK, cmYes});
     app_->ReplaceOriginal();
-    EXPECT_EQ(boxes_.shown[0], "Copy \r" + Path(deep + "/prog.WRK") + " to " + Path(name) + " ?");
+    EXPECT_EQ(script_.shown[0], "Copy \r" + Path(deep + "/prog.WRK") + " to " + Path(name) + " ?");
     EXPECT_EQ(ReadFile(Path(deep + "/prog.~as")), kProgram);
     EXPECT_EQ(ReadFile(Path(name)), EngineOutput(kProgram));
 }

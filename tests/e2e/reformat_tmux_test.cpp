@@ -2,6 +2,8 @@
 // 80 by 25 tmux pane, the files checked on disk afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,19 +51,28 @@ bool Focused(const std::string& screen, bool left) {
     return WindowRow(screen, 1, left).rfind("\xE2\x95\x94", 0) == 0;  // U+2554
 }
 
-TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    const char* exe = std::getenv("PELLUX_EXE");
-    if (exe == nullptr) GTEST_SKIP() << "PELLUX_EXE is not set (run under ctest)";
+// Why an end-to-end test cannot run here, or empty.
+std::string MissingForEndToEnd() {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) return "tmux is not installed";
+    if (std::getenv("PELLUX_EXE") == nullptr) return "PELLUX_EXE is not set (run under ctest)";
+    return {};
+}
 
-    std::string tmpl = (fs::path(testing::TempDir()) / "pellux_reformat_e2e_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path home(tmpl);
-    // A copy of the program in the temporary directory makes that directory its home.
-    const fs::path copy = home / "pellux";
+// A fresh temporary directory holding a copy of the program, which makes it the program's home
+// (so a run cannot touch the build's Pellux.INI); empty on failure.
+fs::path InstalledCopy(const std::string& prefix) {
+    std::string tmpl = (fs::path(testing::TempDir()) / (prefix + "_XXXXXX")).string();
+    if (mkdtemp(tmpl.data()) == nullptr) return {};
     std::error_code ec;
-    fs::copy_file(exe, copy, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    fs::copy_file(std::getenv("PELLUX_EXE"), fs::path(tmpl) / "pellux", ec);
+    return ec ? fs::path() : fs::path(tmpl);
+}
+
+TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
+    if (const std::string why = MissingForEndToEnd(); !why.empty()) GTEST_SKIP() << why;
+    const fs::path home = InstalledCopy("pellux_reformat_e2e");
+    ASSERT_FALSE(home.empty());
+    const fs::path copy = home / "pellux";
     const fs::path work = home / "src";
     fs::create_directories(work);
     const std::string source = SampleProgram();
@@ -162,14 +173,9 @@ TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
 }
 
 TEST(ReformatEndToEnd, EscdelayKeepsASlowAltLOneKey) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    const char* exe = std::getenv("PELLUX_EXE");
-    if (exe == nullptr) GTEST_SKIP() << "PELLUX_EXE is not set (run under ctest)";
-    std::string tmpl = (fs::path(testing::TempDir()) / "pellux_escdelay_e2e_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path home(tmpl);
-    const fs::path copy = home / "pellux";
-    fs::copy_file(exe, copy);
+    if (const std::string why = MissingForEndToEnd(); !why.empty()) GTEST_SKIP() << why;
+    const fs::path home = InstalledCopy("pellux_escdelay_e2e");
+    ASSERT_FALSE(home.empty());
     WriteBytes(home / "PROG.PAS", SampleProgram());
     const std::string command = "cd " + Quote(home.string()) + " && HOME=" + Quote(home.string()) +
                                 " ESCDELAY=600 TERM=xterm-256color ./pellux PROG.PAS; sleep 30";
@@ -193,14 +199,9 @@ TEST(ReformatEndToEnd, EscdelayKeepsASlowAltLOneKey) {
 }
 
 TEST(ReformatEndToEnd, TerminationSignalRestoresTheTerminal) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    const char* exe = std::getenv("PELLUX_EXE");
-    if (exe == nullptr) GTEST_SKIP() << "PELLUX_EXE is not set (run under ctest)";
-    std::string tmpl = (fs::path(testing::TempDir()) / "pellux_signal_e2e_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path home(tmpl);
-    const fs::path copy = home / "pellux";
-    fs::copy_file(exe, copy);
+    if (const std::string why = MissingForEndToEnd(); !why.empty()) GTEST_SKIP() << why;
+    const fs::path home = InstalledCopy("pellux_signal_e2e");
+    ASSERT_FALSE(home.empty());
     const fs::path pid = home / "pid", status = home / "status";
     // The shell prints a line of its own after the program ended; the program's screen is gone.
     const std::string command = "cd " + Quote(home.string()) + " && HOME=" + Quote(home.string()) +

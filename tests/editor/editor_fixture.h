@@ -15,6 +15,7 @@
 
 #include "editor/editor.h"
 #include "tui/program.h"
+#include "../support/event_loop.h"
 #include "../support/test_files.h"
 
 namespace pellux {
@@ -52,11 +53,7 @@ inline std::string Lines(int count) {
 class EditorTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) /
-               ("editor_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = test_files::FreshTestDirectory("editor");
         messages_.setBoxes(&boxes_);
         app_ = std::make_unique<EditorApp>(screen_);
     }
@@ -76,14 +73,7 @@ protected:
         return w == nullptr ? nullptr : static_cast<TEditorWindow*>(w)->editor;
     }
     // Handles every scripted event, then paints the screen.
-    void Run() {
-        while (!app_->InputExhausted()) {
-            TEvent e;
-            app_->GetEvent(e);
-            app_->HandleEvent(e);
-        }
-        app_->Repaint();
-    }
+    void Run() { test_events::HandleAllEvents(*app_); }
     void Keys(std::initializer_list<KeyCode> keys) {
         for (KeyCode k : keys) screen_.pushKey(k);
         Run();
