@@ -1,29 +1,16 @@
-// The program's objects on a temporary home directory, with the application on the in-memory
-// screen and its message boxes, for the settings dialogs' tests.
+// The settings dialogs' tests run on the application tests' fixture (the program's objects on a
+// fresh home directory, the application on the in-memory screen, its real message boxes), with
+// every screen kept and helpers to drive a dialog by keys and clicks.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <algorithm>
 #include <string>
 
-#include "app/application.h"
-#include "app/program.h"
+#include "app/app_fixture.h"
 #include "dialogs/dialogs.h"
 #include "options/settings.h"
 
 namespace pellux {
-
-namespace fs = std::filesystem;
-
-inline bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // `count` cells of row y of a kept frame from column x, as UTF-8 (every cell one character).
 inline std::string FrameCells(const std::string& frame, int y, int x, int count) {
@@ -45,40 +32,29 @@ inline std::string FrameCells(const std::string& frame, int y, int x, int count)
     return out;
 }
 
-class DialogsTest : public testing::Test {
+class DialogsTest : public DesktopAppTest {
 protected:
-    void SetUp() override { StartProgram(nullptr); }
-    void TearDown() override {
-        StopProgram();
-        fs::remove_all(home_);
-    }
-
-    // A fresh home directory and the program on it; `files` null means the real file system.
-    void StartProgram(FileSystem* files) {
-        home_ = fs::path(testing::TempDir()) /
-                ("dialogs_home_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-        program_ = std::make_unique<Program>(console_, files, home_.string() + "/");
-        app_ = std::make_unique<PelluxApp>(screen_, *program_);
-        boxes_ = std::make_unique<DesktopBoxes>(*app_);
-        program_->messages.setBoxes(boxes_.get());
+    void SetUp() override {
+        DesktopAppTest::SetUp();
         screen_.keepFrames = true;
     }
-    void StopProgram() {
-        if (program_) program_->messages.setBoxes(nullptr);
+
+    // The program again on the same home directory, over `files` (null: the real file system),
+    // which must outlive it.
+    void RestartOn(FileSystem* files) {
+        program_->messages.setBoxes(nullptr);
         boxes_.reset();
         app_.reset();
         program_.reset();
+        program_ = std::make_unique<Program>(console_, files, home_.string() + "/");
+        app_ = std::make_unique<PelluxApp>(screen_, *program_);
+        boxes_ = std::make_unique<RecordingBoxes>(*app_);
+        program_->messages.setBoxes(boxes_.get());
     }
 
     Settings& working() { return program_->settings.working(); }
     const std::string& iniPath() { return program_->settings.preferencePath(); }
-    std::string Ini() {
-        std::ifstream in(iniPath(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Ini() { return ReadFile(iniPath()); }
     bool IniExists() { return fs::exists(iniPath()); }
 
     // A menu command through the application's dispatcher, against the events scripted before.
@@ -94,19 +70,12 @@ protected:
     void Tabs(int count) {
         for (int i = 0; i < count; ++i) screen_.pushKey(kbTab);
     }
-    // The index of the first kept frame that holds `part`, or -1.
+    // The index of the first kept frame from `from` on that holds `part`, or -1.
     int FrameWith(const std::string& part, int from = 0) const {
-        for (int i = from; i < static_cast<int>(screen_.frames.size()); ++i)
+        for (int i = std::max(from, 0); i < static_cast<int>(screen_.frames.size()); ++i)
             if (Contains(screen_.frames[static_cast<std::size_t>(i)], part)) return i;
         return -1;
     }
-
-    fs::path home_;
-    std::ostringstream console_;
-    MemoryBackend screen_;
-    std::unique_ptr<Program> program_;
-    std::unique_ptr<PelluxApp> app_;
-    std::unique_ptr<DesktopBoxes> boxes_;
 };
 
 }  // namespace pellux

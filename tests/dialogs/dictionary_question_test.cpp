@@ -96,7 +96,8 @@ TEST_F(DictionaryQuestionTest, NewWordsAreAskedARefusedSpellingAgainAndAllSavedA
     EXPECT_EQ(Asked("Demo"), 1);
     EXPECT_EQ(Asked("myVar"), 2);
     EXPECT_EQ(Asked("other"), 1);
-    // The message box wraps its text.
+    // One message: the refused spelling.
+    EXPECT_EQ(boxes_->shown, std::vector<std::string>{"Cannot change spelling, only capitalization. "});
     const int refused = FrameWith("Cannot change spelling, only");
     ASSERT_GE(refused, 0);
     EXPECT_TRUE(Contains(screen_.frames[static_cast<std::size_t>(refused)], " Error "));
@@ -136,6 +137,7 @@ TEST_F(DictionaryQuestionTest, CancelThenYesStopsTheRunWithTheSaveQuestion) {
         std::ofstream(home_ / "Pellux.CAP", std::ios::binary) << kDictionary;
         program_->dictionary.DiscardDictionary();
         screen_.frames.clear();
+        boxes_->shown.clear();
         Reply("DEMO");                   // a word added earlier in the run
         screen_.pushKey(kbEsc);          // Cancel for myVar
         screen_.pushKey('y');            // "Stop processing?"
@@ -143,6 +145,7 @@ TEST_F(DictionaryQuestionTest, CancelThenYesStopsTheRunWithTheSaveQuestion) {
         Run(cmReformatSource);
         EXPECT_TRUE(screen_.exhausted());
 
+        EXPECT_EQ(boxes_->shown, (std::vector<std::string>{"Stop processing?", "Save changes to dictionary?"}));
         const int stop = FrameWith("Stop processing?");
         ASSERT_GE(stop, 0);
         EXPECT_GE(FrameWith("Save changes to dictionary?", stop), stop);

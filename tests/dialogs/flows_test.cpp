@@ -29,6 +29,7 @@ TEST_F(DialogsTest, GeneralOkCommitsTheTypedValuesToThePreferenceFile) {
     EXPECT_EQ(working().indentSpaces, 4);
     EXPECT_EQ(working().rightMargin, 100);
     EXPECT_EQ(program_->settings.accepted(), working());
+    EXPECT_TRUE(boxes_->shown.empty());
     const std::string ini = Ini();
     EXPECT_EQ(ini.size(), kSettingsRecordSize);
     EXPECT_EQ(ini, SerializeSettings(working()));
@@ -67,6 +68,7 @@ TEST_F(DialogsTest, LeftMarginMinusOneIsRefusedAfterTheDialogClosedAndEverything
     Click(kGeneral, kGeneralOK);
     screen_.pushKey(kbEnter);  // the message box
     Run(cmGeneralOptions);
+    EXPECT_EQ(boxes_->shown, std::vector<std::string>{"Left Margin out of range (0,80)"});
     const int message = FrameWith("Left Margin out of range (0,80)");
     ASSERT_GE(message, 0);
     EXPECT_FALSE(Contains(screen_.frames[static_cast<std::size_t>(message)], "Scratch File Extension"));
@@ -158,10 +160,9 @@ TEST_F(DialogsTest, StyleValuesSurviveABareOkInEveryDialog) {
 }
 
 TEST_F(DialogsTest, APreferenceFileThatCannotBeWrittenGivesTheWarning) {
-    StopProgram();
     RealFileSystem real;
     FaultyFileSystem faulty(real);
-    StartProgram(&faulty);
+    RestartOn(&faulty);
     Tabs(kIndentSpacesField);
     screen_.pushText("5");
     Click(kGeneral, kGeneralOK);
@@ -169,16 +170,16 @@ TEST_F(DialogsTest, APreferenceFileThatCannotBeWrittenGivesTheWarning) {
     faulty.failNth(FileOp::Open, 1, EACCES);
     Run(cmGeneralOptions);
     EXPECT_TRUE(faulty.failed());
-    // The box wraps the text at its width.
+    EXPECT_EQ(boxes_->shown, std::vector<std::string>{"Cannot change preference file, IOResult = " +
+                                                      std::to_string(EACCES)});
     const int warning = FrameWith("Cannot change preference file,");
     ASSERT_GE(warning, 0);
     EXPECT_TRUE(Contains(screen_.frames[static_cast<std::size_t>(warning)], " Warning "));
-    EXPECT_TRUE(Contains(screen_.frames[static_cast<std::size_t>(warning)], "IOResult = " + std::to_string(EACCES)));
     // The new value stays in memory until the next run reads the file again.
     EXPECT_EQ(working().indentSpaces, 5);
     EXPECT_EQ(program_->settings.accepted().indentSpaces, 5);
     EXPECT_FALSE(IniExists());
-    StopProgram();
+    RestartOn(nullptr);
 }
 
 // ---- Note buttons ----
