@@ -90,9 +90,11 @@ constexpr std::uint16_t evMouseUp = 0x0002;
 constexpr std::uint16_t evMouseMove = 0x0004;
 constexpr std::uint16_t evMouseAuto = 0x0008;  // repeated while a button is held
 constexpr std::uint16_t evKeyDown = 0x0010;
+// The mouse wheel turned: mouse.wheel is -1 away from the user (up), +1 towards (down).
+constexpr std::uint16_t evMouseWheel = 0x0020;
 constexpr std::uint16_t evCommand = 0x0100;
 constexpr std::uint16_t evBroadcast = 0x0200;
-constexpr std::uint16_t evMouse = 0x000F;
+constexpr std::uint16_t evMouse = 0x002F;
 constexpr std::uint16_t evKeyboard = 0x0010;
 constexpr std::uint16_t evMessage = 0xFF00;
 
@@ -103,6 +105,7 @@ struct TMouseEvent {
     TPoint where;
     std::uint8_t buttons = 0;
     bool doubleClick = false;
+    int wheel = 0;
 };
 
 struct TKeyEvent {
@@ -126,6 +129,7 @@ struct TEvent {
     static TEvent CommandEvent(Command command, void* info = nullptr);
     static TEvent BroadcastEvent(Command command, void* info = nullptr);
     static TEvent Mouse(std::uint16_t what, TPoint where, std::uint8_t buttons = mbLeftButton);
+    static TEvent Wheel(TPoint where, int steps);
 };
 
 // Framework commands beside the standard ones of tui/commands.h.
