@@ -28,7 +28,7 @@ void PrintHelp() {
 }
 
 // The style files the run would read, checked before anything is touched: false (with the
-// reasons on the console) when one is damaged.
+// reasons on standard error, in batch runs too) when one is damaged.
 bool StylesAreSound(Program& program, const Invocation& run) {
     ProjectStyles& styles = *program.styles;
     const std::vector<std::string> problems =
@@ -36,7 +36,7 @@ bool StylesAreSound(Program& program, const Invocation& run) {
             ? styles.CheckStyleFiles({styles.SettingsFileForDirectory(DirectoryPart(run.stdinName))})
             : styles.CheckStylesFor(run.kind == RunKind::Classic ? run.classic.fileSpecifications
                                                                  : run.files);
-    for (const std::string& problem : problems) program.messages.consoleLine(problem);
+    for (const std::string& problem : problems) std::cerr << problem << '\n';
     return problems.empty();
 }
 

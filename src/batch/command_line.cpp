@@ -175,7 +175,10 @@ private:
             return Fail("--stdin-filename -- names standard input, which only - reads");
         }
         if (run.kind == RunKind::Classic) {
-            run.classic = ReadCommandLine(switches_, paths_);
+            // Not ReadCommandLine: a "/?" among the switches is no usage request here.
+            for (const std::string& argument : switches_) {
+                AppendSwitchLetters(argument, run.classic.switchLetters);
+            }
             run.classic.fileSpecifications = operands_;
             if ((!run.style.empty() || run.workers) && !run.classic.batch()) {
                 Fail(std::string(!run.style.empty() ? "--style" : "--jobs") +
