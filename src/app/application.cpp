@@ -85,6 +85,8 @@ PelluxApp::PelluxApp(Backend& backend, Program& aProgram) : TApplication(backend
     });
     Insert(memoryIndicator);
     deskTop->tileColumnsFirst = true;
+    helpDesk_ = std::make_unique<HelpDesk>(*this, program.files, program.messages,
+                                           [this] { return program.workFiles.DataFileName(".TPC"); });
 }
 
 PelluxApp::~PelluxApp() = default;
@@ -93,7 +95,8 @@ TMenuBar* PelluxApp::InitMenuBar(TRect r) {
     r.b.y = r.a.y + 1;
     return new TMenuBar(
         r, {SubMenu("~F~ile", {MenuItem("~O~pen", cmOpenSource, kbF3, "F3"),
-                               MenuItem("~S~ave", cmSaveFile, kbF2, "F2"), MenuSeparator(),
+                               MenuItem("~S~ave", cmSaveFile, kbF2, "F2"),
+                               MenuItem("~C~hange Directory", cmChangeDirectory), MenuSeparator(),
                                MenuItem("E~x~it", cmQuit, kbAltX, "Alt-X")}),
             SubMenu("~E~dit", {MenuItem("Cu~t~", cmCut, kbShiftDel, "Shift+Del"),
                                MenuItem("~C~opy", cmCopy, kbCtrlIns, "Ctrl+Ins"),
@@ -119,7 +122,10 @@ TMenuBar* PelluxApp::InitMenuBar(TRect r) {
                                    MenuItem("~I~nherited", cmInherited, kbAltI, "Alt-I"),
                                    MenuItem("~B~acktrack", cmBacktrack, kbAltB, "Alt-B")}),
             SubMenu("~A~bout(2.2)", {MenuItem("~P~roduct Support", cmProductSupport),
-                                     MenuItem("~C~opyright", cmCopyrightNotice)})});
+                                     MenuItem("~C~opyright", cmCopyrightNotice)}),
+            SubMenu("~H~elp", {MenuItem("~C~ontents", cmShowHelp, kbF1, "F1"),
+                               MenuItem("~M~anual", cmOpenManual),
+                               MenuItem("~P~rintable Manual", cmPrintableManual)})});
 }
 
 TStatusLine* PelluxApp::InitStatusLine(TRect r) {
@@ -161,13 +167,16 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmLoadStyle: LoadStyle(); break;
         case cmSaveStyle: SaveStyle(); break;
         case cmResetDefaults: ResetDefaults(); break;
-        // Carried out by the editor, the formatter, the traversal commands, the settings dialogs
-        // and the help viewer once they register their handlers.
+        case cmHelp: case cmShowHelp: ShowHelp(); break;
+        case cmOpenManual: OpenManual(); break;
+        case cmPrintableManual: PrintableManual(); break;
+        // Carried out by the editor, the formatter, the traversal commands and the settings
+        // dialogs once they register their handlers.
         case cmSaveFile: case cmCut: case cmCopy: case cmPaste: case cmClear: case cmSelectBlock:
         case cmGeneralOptions: case cmSpacesOptions: case cmIfOptions: case cmIndentationOptions:
         case cmCapitalizationRules: case cmReformatSource: case cmAlignWithOther:
         case cmReplaceOriginal: case cmDefinition: case cmRelaxed: case cmInherited:
-        case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
+        case cmBacktrack:
             break;
         default: return;
     }

@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "report/messages.h"
 #include "text/text.h"
-#include "tui/cells.h"
+#include "tui/backend.h"  // the character cells
 
 namespace pellux {
 

@@ -7,7 +7,7 @@
 #include "report/messages.h"
 #include "report/progress.h"
 #include "text/text.h"
-#include "tui/cells.h"
+#include "tui/backend.h"  // the character cells
 
 namespace pellux {
 
