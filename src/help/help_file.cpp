@@ -115,27 +115,34 @@ private:
         p_ += length;
     }
 
+    // "{\b", "{\i" (each with the character after it) and "}" at p_: skipped, the colour set.
+    bool SkipGroupMarks() {
+        if (At(p_, '{') && At(p_ + 1, '\\') && (At(p_ + 2, 'b') || At(p_ + 2, 'i'))) {
+            attr_ = At(p_ + 2, 'b') ? kHelpBold : kHelpItalic;
+            p_ += 4;
+            return true;
+        }
+        if (At(p_, '}')) {
+            attr_ = kHelpNormal;
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+
     // Fills one display line; false when the file ended before any of its bytes was read.
     bool BuildLine(HelpLine& line) {
         const std::size_t start = p_;
         int col = 1;
         while (col <= kHelpLineWidth) {
             if (p_ >= bytes_.size()) return p_ > start;
-            if (At(p_, '{')) {
-                if (At(p_ + 1, '\\') && At(p_ + 2, 'b')) {
-                    attr_ = kHelpBold;
-                    p_ += 4;
-                }
-                if (At(p_ + 1, '\\') && At(p_ + 2, 'i')) {
-                    attr_ = kHelpItalic;
-                    p_ += 4;
-                }
+            if (SkipGroupMarks()) continue;
+            if (At(p_, '[')) {
+                // The link's text is laid; what follows it is read afresh (it may be a group's
+                // end or another link).
+                ReadLink(line, col);
+                continue;
             }
-            if (At(p_, '}')) {
-                attr_ = kHelpNormal;
-                ++p_;
-            }
-            if (At(p_, '[')) ReadLink(line, col);
             if (At(p_, '\\') && p_ + 1 < bytes_.size() && !IsLowerLetter(p_ + 1)) ++p_;
             if (At(p_, '`')) attr_ = kHelpNormal;
             if (SkipLineEnd()) return true;
