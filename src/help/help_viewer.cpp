@@ -61,6 +61,8 @@ void THelpScroller::HandleEvent(TEvent& event) {
         ScrollTo(delta.x, delta.y + event.mouse.wheel * kWheelLines);
         ClearEvent(event);
     } else if (event.what == evKeyDown) {
+        // Enter and Esc scroll the text and leave the cursor where it was in the view.
+        const TPoint p = cursor;
         switch (event.keyDown.keyCode) {
             case kbEnter: FollowLink(); break;
             case kbEsc:
@@ -71,6 +73,7 @@ void THelpScroller::HandleEvent(TEvent& event) {
                 break;
             default: MoveCursorByKey(event.keyDown.keyCode); break;
         }
+        if (event.keyDown.keyCode == kbEnter || event.keyDown.keyCode == kbEsc) SetCursor(p.x, p.y);
         KeepCursorVisible();
         ClearEvent(event);
     }
@@ -170,10 +173,13 @@ THelpWindow::~THelpWindow() {
 }
 
 void THelpWindow::Close() {
-    if (GetState(sfModal))
+    if (GetState(sfModal)) {
         EndModal(cmCancel);
-    else
-        TWindow::Close();
+        return;
+    }
+    TWindow::Close();
+    // Deleted later, with the event that closed it: the reference lets go of it now.
+    if (owner == nullptr && reference_ != nullptr && *reference_ == this) *reference_ = nullptr;
 }
 
 // ---- HelpDesk ----
@@ -218,6 +224,7 @@ void HelpDesk::ShowHelpModally(std::string_view topic) {
     if (!FindHelpFile(name)) return;
     THelpWindow* window = MakeWindow(name, nullptr);
     window->scroller->ShowTopic(topic);
+    window->scroller->SetCursor(0, 0);
     // Esc with nothing to go back to ends the modal help: the keyboard alone can leave it.
     window->scroller->escapeEnds = true;
     if (program_.ValidView(window) == nullptr) return;
