@@ -150,6 +150,8 @@ private:
             StoreChar(line, col, attr_);
             ++col;
         }
+        // A line that fills the 76 cells exactly ends here, not in an empty line after it.
+        SkipLineEnd();
         return true;
     }
 

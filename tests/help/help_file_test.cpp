@@ -122,6 +122,9 @@ TEST(HelpFile, LongLinesWrapHardAt76) {
     const std::string hundred(100, 'x');
     HelpText text = Parse(hundred + "\r\n");
     EXPECT_EQ(ShownLines(text), (std::vector<std::string>{std::string(76, 'x'), std::string(24, 'x')}));
+    // A line of exactly 76 characters is one display line.
+    EXPECT_EQ(ShownLines(Parse(std::string(76, 'y') + "\r\nnext\r\n")),
+              (std::vector<std::string>{std::string(76, 'y'), "next"}));
     // A link that would reach past the line's end is cut there, its text not carried over.
     HelpText link = Parse(std::string(70, '-') + "ab[0123456789:T] z\r\n");
     ASSERT_EQ(link.links.size(), 1u);
