@@ -37,12 +37,22 @@ void PelluxApp::GetEvent(TEvent& event) {
 void PelluxApp::ShowHelp() { helpDesk_->ShowHelp(); }
 
 void PelluxApp::OpenManual() {
-    const std::string name = program.workFiles.DataFileName(".DOC");
-    if (!FileExists(program.files, name)) {
+    const std::string name = AbsoluteFileName(program.files, program.workFiles.DataFileName(".DOC"));
+    // An open manual comes to the front as it is; it is never reloaded over itself.
+    if (TEditorView* open = FindEditor(name)) {
+        if (open->owner != nullptr) open->owner->Select();
+        open->NoteFocus();
+        return;
+    }
+    std::string bytes;
+    auto document = std::make_unique<SourceDocument>(program.messages, 5, 5);
+    LoadReport report;
+    if (program.files.readWholeFile(name, bytes) != 0 || document->LoadText(name, bytes, &report) != 0) {
         program.messages.ShowMessage("Cannot find " + name, mfError | mfOKButton, cmOK);
         return;
     }
-    if (openInWindow) openInWindow(name);
+    // The manual is read, not edited: an installed copy is shared by every user.
+    OpenDocumentWindow(name, std::move(document), true, "the manual is only read here");
 }
 
 void PelluxApp::PrintableManual() {

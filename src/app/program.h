@@ -18,6 +18,7 @@
 #include "capitalize/capitalize.h"
 #include "report/abort.h"
 #include "engine/engine.h"
+#include "editor/editor.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "tokens/token_kinds.h"
@@ -57,6 +58,9 @@ struct Program {
     // PELLUX_WORKERS or the machine's choice) and the style of each source (none: Pellux.INI).
     std::optional<int> formatWorkers;
     std::unique_ptr<ProjectStyles> styles;
+    // The editor windows' shared state: the Clipboard (empty at start), the Current Editor and
+    // Block Prefix Pending. It outlives the desktop, whose views clear it as they go.
+    EditorState editors;
 };
 
 // The main sequence after the objects exist: the dictionary, the command line, then either the
