@@ -290,3 +290,28 @@ TEST_F(HelpViewerTest, F1InsideAModalDialogOpensThatDialogsTopicModally) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST_F(HelpViewerTest, TheManualOpensReadOnlyOnceAndThePrintableCopyGoesToTheHomeDirectory) {
+    WriteFile(home_.path() + "/Pellux.DOC", "The manual\n\xC9\xCD\xBB\n");
+    app_->OpenManual();
+    TEditorView* view = app_->CurrentEditor();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->readOnly());
+    EXPECT_NE(static_cast<TWindow*>(view->owner)->title.find("(read-only)"), std::string::npos);
+    app_->OpenManual();
+    int editors = 0;
+    for (TView* v : app_->deskTop->Subviews()) editors += dynamic_cast<TEditorWindow*>(v) != nullptr;
+    EXPECT_EQ(editors, 1);
+
+    // Yes to the question, OK to the message that says where the copy is.
+    screen_.pushKey(kbEnter);
+    screen_.pushKey(kbEnter);
+    app_->PrintableManual();
+    EXPECT_EQ(test_files::ReadFile(home_.path() + "/Pellux.PRN"), "The manual\n+-+\n");
+}
+
+}  // namespace
+}  // namespace pellux
