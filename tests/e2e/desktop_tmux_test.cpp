@@ -7,6 +7,17 @@ namespace {
 
 using namespace pellux_e2e;
 
+// The status the shell wrote to `status` when the program ended (-1 when it did not end).
+int ExitStatus(const TmuxSession& tmux, const fs::path& status) {
+    std::string screen;
+    if (!tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; }, screen))
+        return -1;
+    std::ifstream in(status);
+    int code = -1;
+    in >> code;
+    return code;
+}
+
 TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     const char* exe = std::getenv("PELLUX_EXE");
@@ -64,12 +75,7 @@ TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
             << screen;
 
         tmux.Keys("M-x");
-        ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
-                                 screen));
-        std::ifstream in(status);
-        int code = -1;
-        in >> code;
-        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ExitStatus(tmux, status), 0);
         // Back on the normal screen nothing was printed by the program.
         std::string after = tmux.Capture();
         EXPECT_EQ(after.find_first_not_of(" \n"), std::string::npos) << after;
@@ -122,12 +128,7 @@ TEST(DesktopEndToEnd, InstalledProgramShowsHelpFollowsALinkAndGoesBack) {
             << screen;
         EXPECT_FALSE(Contains(screen, "Move the cursor with the arrow keys"));
         tmux.Keys("M-x");
-        ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
-                                 screen));
-        std::ifstream in(status);
-        int code = -1;
-        in >> code;
-        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ExitStatus(tmux, status), 0);
     }
     fs::remove_all(prefix);
 }

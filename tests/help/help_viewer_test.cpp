@@ -4,16 +4,12 @@
 
 #include <sstream>
 
-#include "app/application.h"
-#include "app/program.h"
+#include "app/app_fixture.h"
 #include "help/help.h"
-#include "help_test_support.h"
-#include "support/test_files.h"
 
 namespace pellux {
 namespace {
 
-using help_testing::TempDir;
 using test_files::WriteFile;
 
 // A help text of 200 display lines (the instruction lines, then "line 2" to "line 199"), with
@@ -36,34 +32,16 @@ std::string SampleHelp() {
     return s;
 }
 
-class HelpViewerTest : public testing::Test {
+// The application on an 80 by 25 screen: the help window's text is 17 rows high.
+class HelpViewerTest : public DesktopAppTest {
 protected:
-    // A screen of 28 rows: the help window's text is 20 rows high.
-    HelpViewerTest() : screen_(80, 28) {}
     void SetUp() override {
-        WriteFile(home_.path() + "/Pellux.TPC", SampleHelp());
-        program_ = std::make_unique<Program>(console_, nullptr, home_.path() + "/");
-        app_ = std::make_unique<PelluxApp>(screen_, *program_);
-        boxes_ = std::make_unique<DesktopBoxes>(*app_);
-        program_->messages.setBoxes(boxes_.get());
-    }
-    void TearDown() override {
-        program_->messages.setBoxes(nullptr);
-        app_.reset();
-        program_.reset();
-    }
-    // Runs the events scripted so far through the application.
-    void RunScript() {
-        while (!app_->InputExhausted()) {
-            TEvent e;
-            app_->GetEvent(e);
-            app_->HandleEvent(e);
-        }
-        app_->Repaint();
+        DesktopAppTest::SetUp();
+        WriteFile(home_.string() + "/Pellux.TPC", SampleHelp());
     }
     void Press(KeyCode key, int times = 1) {
         for (int i = 0; i < times; ++i) screen_.pushKey(key);
-        RunScript();
+        Run();
     }
     THelpScroller& Scroller() { return *app_->helpDesk().window()->scroller; }
     int TopLine() { return Scroller().delta.y; }
@@ -82,12 +60,6 @@ protected:
         return s.MakeGlobal({column - 1 - s.delta.x, line - s.delta.y});
     }
 
-    TempDir home_;
-    std::ostringstream console_;
-    MemoryBackend screen_;
-    std::unique_ptr<Program> program_;
-    std::unique_ptr<PelluxApp> app_;
-    std::unique_ptr<DesktopBoxes> boxes_;
 };
 
 TEST_F(HelpViewerTest, F1OpensOneWindowTitledPelluxAndASecondF1BringsItToTheFront) {
@@ -95,8 +67,8 @@ TEST_F(HelpViewerTest, F1OpensOneWindowTitledPelluxAndASecondF1BringsItToTheFron
     THelpWindow* help = app_->helpDesk().window();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->title, "Pellux");
-    EXPECT_EQ(help->GetBounds(), TRect(2, 2, 78, 24));
-    EXPECT_EQ(Scroller().size, TPoint(74, 20));
+    EXPECT_EQ(help->GetBounds(), TRect(2, 2, 78, 21));
+    EXPECT_EQ(Scroller().size, TPoint(74, 17));
     EXPECT_EQ(screen_.cells(4, 3, 52), "     Left click or Enter on HighLite to see subject.");
     EXPECT_EQ(screen_.cells(6, 3, 6), "line 2");
 
@@ -113,7 +85,7 @@ TEST_F(HelpViewerTest, F1OpensOneWindowTitledPelluxAndASecondF1BringsItToTheFron
 
 TEST_F(HelpViewerTest, ClosingTheWindowAndPressingF1AgainRereadsTheFile) {
     Press(kbF1);
-    WriteFile(home_.path() + "/Pellux.TPC", "changed text\n");
+    WriteFile(home_.string() + "/Pellux.TPC", "changed text\n");
     Press(kbAltF3);
     EXPECT_EQ(app_->helpDesk().window(), nullptr);
     Press(kbF1);
@@ -134,14 +106,14 @@ TEST_F(HelpViewerTest, CursorKeysStopAtTheEdgesOfTheText) {
     EXPECT_EQ(Absolute().y, 200);
     EXPECT_EQ(Absolute().y - TopLine(), Scroller().cursor.y);
     EXPECT_GE(Scroller().cursor.y, 0);
-    EXPECT_LT(Scroller().cursor.y, 20);
+    EXPECT_LT(Scroller().cursor.y, 17);
 }
 
 TEST_F(HelpViewerTest, MovingBelowTheBottomRowMakesTheCursorLineTheTopLine) {
     Press(kbF1);
-    Press(kbDown, 20);
-    EXPECT_EQ(Absolute().y, 20);
-    EXPECT_EQ(TopLine(), 20);
+    Press(kbDown, 17);
+    EXPECT_EQ(Absolute().y, 17);
+    EXPECT_EQ(TopLine(), 17);
     EXPECT_EQ(Scroller().cursor.y, 0);
 }
 
@@ -153,7 +125,7 @@ TEST_F(HelpViewerTest, PageUpGoesToLineZeroFromNearTheTopAndOneViewHigherElsewhe
     EXPECT_EQ(Absolute().y, 0);
     PlaceCursor(30, 1);
     Press(kbPgUp);
-    EXPECT_EQ(TopLine(), 10);
+    EXPECT_EQ(TopLine(), 13);
     Press(kbPgDn);
     EXPECT_EQ(TopLine(), 30);
 }
@@ -204,21 +176,21 @@ TEST_F(HelpViewerTest, LeftClickOnALinkFollowsItAndOneColumnAfterItDoesNot) {
     Press(kbDown);  // the viewer has the focus and a click goes to it
     // "[First:ONE]" shows "First" in columns 1 to 5 of line 3.
     screen_.pushClick(ScreenPointOf(3, 6));
-    RunScript();
+    Run();
     EXPECT_EQ(TopLine(), 0);
     EXPECT_TRUE(Scroller().history().empty());
     screen_.pushClick(ScreenPointOf(3, 5));
-    RunScript();
+    Run();
     EXPECT_EQ(TopLine(), Scroller().text().FindTopic("ONE")->line);
     // The cursor stays on the clicked cell.
     EXPECT_EQ(Scroller().cursor, TPoint(4, 3));
     // A right click goes back; another with an empty history does nothing.
     screen_.push(TEvent::Mouse(evMouseDown, ScreenPointOf(TopLine() + 2, 1), mbRightButton));
     screen_.push(TEvent::Mouse(evMouseUp, ScreenPointOf(TopLine() + 2, 1), 0));
-    RunScript();
+    Run();
     EXPECT_EQ(TopLine(), 0);
     screen_.push(TEvent::Mouse(evMouseDown, ScreenPointOf(2, 1), mbRightButton));
-    RunScript();
+    Run();
     EXPECT_EQ(TopLine(), 0);
 }
 
@@ -226,12 +198,12 @@ TEST_F(HelpViewerTest, TheWheelScrollsTheText) {
     Press(kbF1);
     screen_.push(TEvent::Wheel(ScreenPointOf(5, 5), 1));
     screen_.push(TEvent::Wheel(ScreenPointOf(5, 5), 1));
-    RunScript();
+    Run();
     EXPECT_EQ(TopLine(), 6);
     screen_.push(TEvent::Wheel(ScreenPointOf(10, 5), -1));
     screen_.push(TEvent::Wheel(ScreenPointOf(10, 5), -1));
     screen_.push(TEvent::Wheel(ScreenPointOf(10, 5), -1));
-    RunScript();
+    Run();
     EXPECT_EQ(TopLine(), 0);
 }
 
@@ -250,7 +222,7 @@ TEST_F(HelpViewerTest, CellsKeepTheirColoursOnTheScreen) {
 }
 
 TEST_F(HelpViewerTest, AMissingHelpFileIsReportedAndNoWindowOpens) {
-    std::remove((home_.path() + "/Pellux.TPC").c_str());
+    std::remove((home_.string() + "/Pellux.TPC").c_str());
     program_->messages.setBoxes(nullptr);
     program_->messages.setInteractive(false);
     app_->ShowHelp();
@@ -259,7 +231,7 @@ TEST_F(HelpViewerTest, AMissingHelpFileIsReportedAndNoWindowOpens) {
 }
 
 TEST_F(HelpViewerTest, F1InsideAModalDialogOpensThatDialogsTopicModally) {
-    WriteFile(home_.path() + "/Pellux.TPC",
+    WriteFile(home_.string() + "/Pellux.TPC",
               "\\topic CONTENTS`\nContents\n\\topic DLG-SPACES`\nAbout the Spaces dialog\n"
               "[back to contents:CONTENTS]\n");
     screen_.keepFrames = true;
@@ -295,7 +267,7 @@ namespace pellux {
 namespace {
 
 TEST_F(HelpViewerTest, TheManualOpensReadOnlyOnceAndThePrintableCopyGoesToTheHomeDirectory) {
-    WriteFile(home_.path() + "/Pellux.DOC", "The manual\n\xC9\xCD\xBB\n");
+    WriteFile(home_.string() + "/Pellux.DOC", "The manual\n\xC9\xCD\xBB\n");
     app_->OpenManual();
     TEditorView* view = app_->CurrentEditor();
     ASSERT_NE(view, nullptr);
@@ -310,7 +282,7 @@ TEST_F(HelpViewerTest, TheManualOpensReadOnlyOnceAndThePrintableCopyGoesToTheHom
     screen_.pushKey(kbEnter);
     screen_.pushKey(kbEnter);
     app_->PrintableManual();
-    EXPECT_EQ(test_files::ReadFile(home_.path() + "/Pellux.PRN"), "The manual\n+-+\n");
+    EXPECT_EQ(test_files::ReadFile(home_.string() + "/Pellux.PRN"), "The manual\n+-+\n");
 }
 
 }  // namespace
