@@ -149,7 +149,8 @@ private:
         if (!value) return;
         invocation_.workers = ParseWorkerCount(*value);
         if (!invocation_.workers) {
-            Fail(option + " " + *value + " -- the number of workers is a number from 0 to 64");
+            const std::string given = value->empty() ? option : option + " " + *value;
+            Fail(given + " -- the number of workers is a number from 0 to 64");
         }
     }
 
