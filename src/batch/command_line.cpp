@@ -149,7 +149,8 @@ private:
         if (!value) return;
         invocation_.workers = ParseWorkerCount(*value);
         if (!invocation_.workers) {
-            Fail(option + " " + *value + " -- the number of workers is a number from 0 to 64");
+            const std::string given = value->empty() ? option : option + " " + *value;
+            Fail(given + " -- the number of workers is a number from 0 to 64");
         }
     }
 
@@ -237,19 +238,18 @@ std::string VersionText() { return std::string("Pellux ") + PELLUX_VERSION; }
 
 const std::vector<std::string_view>& LinuxOptionsText() {
     static const std::vector<std::string_view> rows = {
-        "Linux options (anywhere on the line; -- ends them):",
+        "Linux options (anywhere on the line; -- ends them; FILE may be a wildcard):",
         " -                      reformat standard input to standard output",
         " --stdout FILE          reformat FILE to standard output, FILE unchanged",
-        " --stdin-filename NAME  the name of standard input in messages and for its style",
-        "                        (default <stdin>, in the current directory)",
-        " --check FILE...        print the name of each file that would change; change nothing",
+        " --stdin-filename NAME  standard input's name in messages and for its style (<stdin>)",
+        " --check FILE...        print the name of each file that would change",
         " --diff FILE...         print a unified diff of each file that would change",
         " --style FILE.STY       take the settings from this style file, not Pellux.INI",
         " -j N, --jobs N         batch worker threads, 0 to 64 (wins over PELLUX_WORKERS)",
         " --index FILE...        build or refresh the symbol cache of each file",
         " --version              print the name and version",
         " --help                 print this text",
-        "FILE may be a wildcard, as in batch mode. Filter, check and diff write no file.",
+        "Filter, check and diff write no file; their messages go to standard error.",
         "",
         "Project style: without --style, the nearest .pellux.sty (a saved style) in a source's",
         "folder or a folder above it is that source's style in every mode but the workbench;",
@@ -258,17 +258,16 @@ const std::vector<std::string_view>& LinuxOptionsText() {
         "dialogs refuse; then nothing is touched and the status is 2.",
         "",
         "Exit statuses:",
-        " batch (/B)         0 done; 1 an abort, a refused file, a held lock, a log that cannot",
-        "                    be written; 2 a usage or style error",
-        " --check, --diff    0 nothing would change; 1 something would change; 2 trouble (an",
-        "                    abort, a refused file, no file matched a name, no file named, a",
-        "                    usage or style error); trouble wins",
-        " -, --stdout        0 formatted or echoed; 1 the input aborted, was refused or could not",
-        "                    be read; 2 a usage, style or output error",
-        " --index            0 every file indexed; 1 an abort, an unreadable file, nothing named",
-        " the workbench      0",
-        " any mode           2 a usage error; 203 out of memory; 217 another run-time failure",
-        "                    (after the line \"ExitCode \" and the number)",
+        " batch (/B)       0 done; 1 an abort, a refused file, a held lock, a log not written;",
+        "                  2 a usage or style error",
+        " --check, --diff  0 nothing would change; 1 something would change; 2 trouble (an",
+        "                  abort, a refused file, no file matched a name, no file named, a",
+        "                  usage or style error); trouble wins",
+        " -, --stdout      0 formatted or echoed; 1 the input aborted, was refused or could not",
+        "                  be read; 2 a usage, style or output error",
+        " --index          0 every file indexed; 1 an abort, an unreadable file, nothing named",
+        " any mode         2 a usage error; after the line \"ExitCode N\": 203 out of memory,",
+        "                  217 another run-time failure",
         "",
     };
     return rows;

@@ -7,7 +7,9 @@
 // its text can be kept whole, and its result is used only after the token check passed.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/batch.h"

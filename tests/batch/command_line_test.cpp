@@ -199,7 +199,7 @@ TEST(Invocation, OptionsAnywhereModesFilesAndErrors) {
         {{"--help", "x.pas", "/B"}, RunKind::Help, {}},
         {{"x", "--version"}, RunKind::Version, {}},
         {{"--jobs="}, RunKind::Classic, {}, "", std::nullopt, "",
-         "--jobs  -- the number of workers is a number from 0 to 64"},
+         "--jobs -- the number of workers is a number from 0 to 64"},
         {{"--check=a.pas"}, RunKind::Classic, {}, "", std::nullopt, "",
          "--check=a.pas -- unknown option"},
         {{"--style="}, RunKind::Classic, {}, "", std::nullopt, "", "--style -- needs a file name"},

@@ -91,16 +91,28 @@ void CheckKilledRuns(const std::vector<Source>& sources) {
         originals[source.name] = ReadFile(source.path);
     }
 
-    // The clean run: what each source becomes, and how long the whole run takes.
+    // The clean run: what each source becomes, and how long the whole run takes. The machine's
+    // load changes while the tests run: the fastest of three runs is the run's length, so that
+    // the kills below fall inside the runs they cut off.
     TempTree clean;
     const Tree cleanTree = MakeTree(clean.path(), sources);
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult done =
-        RunBinary(cleanTree.executable, {"src/*", "/B", "/S"}, RunOptions{clean.path()});
-    const int cleanMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - start)
-                                             .count());
+    auto timedRun = [](const Tree& tree, const std::string& root, int& ms) {
+        const auto start = std::chrono::steady_clock::now();
+        RunResult result = RunBinary(tree.executable, {"src/*", "/B", "/S"}, RunOptions{root});
+        ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+        return result;
+    };
+    int cleanMs = 0;
+    const RunResult done = timedRun(cleanTree, clean.path(), cleanMs);
     ASSERT_EQ(done.status, 0) << done.out << ReadFile(cleanTree.home + "/Pellux.LOG");
+    for (int again = 0; again < 2; ++again) {
+        TempTree timing;
+        int ms = 0;
+        ASSERT_EQ(timedRun(MakeTree(timing.path(), sources), timing.path(), ms).status, 0);
+        cleanMs = std::min(cleanMs, ms);
+    }
     const std::map<std::string, std::string> reformatted = Snapshot(clean / "src");
     for (const std::string& name : names) {
         ASSERT_TRUE(reformatted.count(name)) << name;
