@@ -73,6 +73,21 @@ TEST_F(EditorCommandsTest, FindEditorKnowsAFileByAnyOfItsNames) {
     EXPECT_EQ(WindowCount(), 1u);
 }
 
+TEST_F(EditorCommandsTest, OpenDocumentWindowShowsADocumentLoadedElsewhere) {
+    WriteFile((home_ / "unit.pas").string(), "unit u;\ninterface\nimplementation\nend.\n");
+    auto document = std::make_unique<SourceDocument>(program_->messages, 50, 50);
+    ASSERT_EQ(document->LoadDocument(program_->files, (home_ / "unit.pas").string()), 0);
+    TEditorView* v = app_->OpenDocumentWindow("unit.pas", std::move(document));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(app_->CurrentEditor(), v);
+    EXPECT_EQ(app_->FindEditor("unit.pas"), v);
+    EXPECT_EQ(v->limit, (TPoint{14, 4}));  // Update Limits was applied
+    v->MoveCursor(0, 3);
+    app_->Repaint();
+    EXPECT_EQ(screen_.cells(3, 1, 9), "interface");
+    EXPECT_EQ(app_->OpenDocumentWindow("none.pas", nullptr), nullptr);
+}
+
 TEST_F(EditorCommandsTest, OpeningAModifiedFileAgainAsksBeforeReloading) {
     WriteFile((home_ / "prog.pas").string(), "disk\nwider line\n");
     TEditorView* v = app_->OpenInWindow("prog.pas");

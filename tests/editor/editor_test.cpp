@@ -134,6 +134,19 @@ TEST_F(EditorTest, EnterBackspaceAndDelAtTheLineEdges) {
     EXPECT_TRUE(last->document().modified());
 }
 
+TEST_F(EditorTest, AnEmptyFileTakesTypingAndSavesIt) {
+    TEditorView* v = Open("empty.pas", "");
+    ASSERT_NE(v, nullptr);
+    Keys({kbDown, kbCtrlPgDn, kbDel, kbBack, kbCtrlY});
+    Type("ab");
+    Keys({kbEnter});
+    Type("c");
+    // Widest Line 0 keeps the cursor at column 0: each character lands before the one before.
+    EXPECT_EQ(v->document().GetLine(1), "cba");
+    ASSERT_TRUE(v->Save());
+    EXPECT_EQ(ReadFile(Path("empty.pas")), "\ncba\n");
+}
+
 TEST_F(EditorTest, DownFromTheBottomRowScrollsOneLineAndPgUpPutsTheLineOnTop) {
     TEditorView* v = Open("s.pas", Lines(100));
     const int h = v->size.y;

@@ -60,6 +60,16 @@ TEST_F(EditorTest, WideCharactersTakeTwoCellsForTheCursorTheMouseAndTheIndicator
     EXPECT_EQ(v->document().GetLine(0), "本語x");
 }
 
+TEST_F(EditorTest, AWideCharacterCutByTheLeftEdgeLeavesABlankCell) {
+    TEditorView* v = Open("h.pas", "a日本x\n" + std::string(200, '-') + "\n");
+    v->ScrollTo(2, 0);  // the left edge falls inside the first wide character
+    app_->Repaint();
+    EXPECT_EQ(ViewRow(v, 0, 4), " 本x");
+    v->ScrollTo(3, 0);
+    app_->Repaint();
+    EXPECT_EQ(ViewRow(v, 0, 3), "本x");
+}
+
 TEST_F(EditorTest, CodePage437LineShowsItsGlyphsAndTakesTypedCharactersAsItsBytes) {
     TEditorView* v = Open("c.pas", "caf\x82 \xE9\r\n");
     ASSERT_EQ(v->encoding(), TextEncoding::Cp437);
