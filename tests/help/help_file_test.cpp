@@ -142,6 +142,17 @@ TEST(HelpFile, EveryLineEndEndsALineAndTheLastLineIsShown) {
     EXPECT_EQ(ShownLines(Parse("x")), std::vector<std::string>{"x"});
 }
 
+TEST(HelpFile, AFileOfAnySizeLoadsWhole) {
+    // Well past the 65,520 bytes of one block that the format once allowed.
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += "line " + std::to_string(i) + " of a long help text\r\n";
+    bytes += "the end";
+    ASSERT_GT(bytes.size(), 65520u);
+    HelpText text = Parse(bytes);
+    EXPECT_EQ(text.TextLineCount(), 2 + 3001);
+    EXPECT_EQ(text.LineText(2 + 3000), "the end");
+}
+
 TEST(HelpFile, ControlLinesOnlyLeaveTheInstructionsAndTheNullLines) {
     HelpText text = Parse("\\title T\r\n-----\r\n\\topic A`\r\n=====\r\n");
     EXPECT_EQ(text.TextLineCount(), 2);

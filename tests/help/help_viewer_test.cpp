@@ -78,6 +78,7 @@ TEST_F(HelpViewerTest, F1OpensOneWindowTitledPelluxAndASecondF1BringsItToTheFron
     Press(kbF1);
     EXPECT_EQ(app_->helpDesk().window(), help);
     EXPECT_EQ(app_->deskTop->current, help);
+    EXPECT_EQ(app_->deskTop->Subviews().back(), help);
     int helpWindows = 0;
     for (TView* v : app_->deskTop->Subviews()) helpWindows += dynamic_cast<THelpWindow*>(v) != nullptr;
     EXPECT_EQ(helpWindows, 1);
