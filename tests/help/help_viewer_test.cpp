@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/app_fixture.h"
+#include "dialogs/dialogs.h"
 #include "help/help.h"
 
 namespace pellux {
@@ -284,6 +285,26 @@ TEST_F(HelpViewerTest, TheManualOpensReadOnlyOnceAndThePrintableCopyGoesToTheHom
     screen_.pushKey(kbEnter);
     app_->PrintableManual();
     EXPECT_EQ(test_files::ReadFile(home_.string() + "/Pellux.PRN"), "The manual\n+-+\n");
+}
+
+}  // namespace
+}  // namespace pellux
+
+namespace pellux {
+namespace {
+
+// F1 in the General dialog of the Control menu shows the shipped help's topic of that dialog.
+TEST_F(HelpViewerTest, F1InTheGeneralDialogShowsItsTopicFromTheShippedHelp) {
+    WriteFile(home_.string() + "/Pellux.TPC", test_files::ReadFile(std::string(PELLUX_SOURCE_DIR) + "/data/Pellux.TPC"));
+    screen_.keepFrames = true;
+    screen_.pushKey(kbF1);
+    screen_.pushKey(kbEsc);  // out of the help
+    screen_.pushKey(kbEsc);  // out of the dialog
+    GeneralOptions(*app_, program_->settings);
+    EXPECT_TRUE(AnyFrame("The General dialog"));
+    EXPECT_TRUE(AnyFrame("Scratch File Extension              the result file's extension"));
+    EXPECT_TRUE(screen_.exhausted());
+    EXPECT_EQ(app_->helpDesk().window(), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/program.h"
+#include "dialogs/dialogs.h"
 #include "help/help.h"
 #include "help_test_support.h"
 #include "layout/layout_harness.h"
@@ -131,9 +132,11 @@ TEST_F(ShippedHelpApp, EveryDialogHasATopic) {
     dialogs.emplace_back(MakeProductSupportDialog());
     dialogs.emplace_back(MakeCopyrightDialog());
     dialogs.emplace_back(new TChDirDialog(0, kHistoryChangeDirectory));
-    std::vector<std::string> titles = {"General", "Spaces", "'if' Statements", "Indentation",
-                                       "Capitalization Rules", "Open Source File", "Load A Style",
-                                       "Save A Style"};
+    for (SettingsDialog which : {SettingsDialog::General, SettingsDialog::Spaces, SettingsDialog::IfStatements,
+                                 SettingsDialog::Indentation, SettingsDialog::CapitalizationRules})
+        dialogs.emplace_back(MakeSettingsDialog(which));
+    // The file dialogs' titles, as the application gives them.
+    std::vector<std::string> titles = {"Open Source File", "Load A Style", "Save A Style"};
     for (const auto& d : dialogs) titles.push_back(d->title);
     for (const std::string& title : titles)
         EXPECT_FALSE(HelpTopicFor(HelpSubject::Dialog, title).empty()) << title;
