@@ -18,6 +18,7 @@
 #include "capitalize/capitalize.h"
 #include "report/abort.h"
 #include "engine/engine.h"
+#include "editor/editor.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "tokens/token_kinds.h"
@@ -53,6 +54,9 @@ struct Program {
     Progress progress;
     Engine engine;
     BatchLog batchLog;
+    // The editor windows' shared state: the Clipboard (empty at start), the Current Editor and
+    // Block Prefix Pending. It outlives the desktop, whose views clear it as they go.
+    EditorState editors;
     // Set by the command line for non-interactive runs: the number of batch workers (none:
     // PELLUX_WORKERS or the machine's choice) and the style of each source (none: Pellux.INI).
     std::optional<int> formatWorkers;
