@@ -166,6 +166,11 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmLoadStyle: LoadStyle(); break;
         case cmSaveStyle: SaveStyle(); break;
         case cmResetDefaults: ResetDefaults(); break;
+        case cmGeneralOptions: GeneralOptions(*this, program.settings); break;
+        case cmSpacesOptions: SpacesOptions(*this, program.settings); break;
+        case cmIfOptions: IfOptions(*this, program.settings); break;
+        case cmIndentationOptions: IndentationOptions(*this, program.settings); break;
+        case cmCapitalizationRules: CapitalizationRules(*this, program.settings); break;
         case cmSaveFile: SaveFile(); break;
         case cmCut: Cut(); break;
         case cmCopy: Copy(); break;
@@ -174,11 +179,9 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmReformatSource: ReformatSource(); break;
         case cmAlignWithOther: AlignWithOther(); break;
         case cmReplaceOriginal: ReplaceOriginal(); break;
-        // Carried out by the formatter, the traversal commands, the settings dialogs and the
-        // help viewer once they register their handlers.
-        case cmSelectBlock:
-        case cmGeneralOptions: case cmSpacesOptions: case cmIfOptions: case cmIndentationOptions:
-        case cmCapitalizationRules: case cmDefinition: case cmRelaxed: case cmInherited:
+        // Carried out by the traversal commands and the help viewer once they register their
+        // handlers.
+        case cmSelectBlock: case cmDefinition: case cmRelaxed: case cmInherited:
         case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
             break;
         default: return;

@@ -177,15 +177,28 @@ Command MessageBox(TProgram& program, std::string_view text, MessageOptions opti
     return program.ExecuteDialog(MakeMessageBox(text, options, room));
 }
 
+namespace {
+
+// The label as shown: one so long that the input line would lose its room (a prompt can be a
+// word of 255 characters) is cut and ends in "...", so the line keeps kInputBoxMinLine columns.
+std::string InputBoxLabel(std::string_view label) {
+    constexpr std::size_t longest = 57 - kInputBoxMinLine - 4;
+    if (label.size() <= longest) return std::string(label);
+    return std::string(label.substr(0, longest - 3)) + "...";
+}
+
+}  // namespace
+
 TDialog* MakeInputBox(std::string_view title, std::string_view label, const std::string& text,
                       int limit) {
     auto* dialog = new TDialog({0, 0, 60, 8}, std::string(title));
     dialog->options |= ofCentered;
     // The line starts 4 columns past the label's length as written (its "~" marks included).
-    int labelLength = static_cast<int>(label.size());
+    const std::string shown = InputBoxLabel(label);
+    int labelLength = static_cast<int>(shown.size());
     auto* input = new TInputLine({labelLength + 4, 2, 57, 3}, limit);
     dialog->Insert(input);
-    dialog->Insert(new TLabel({2, 2, labelLength + 3, 3}, std::string(label), input));
+    dialog->Insert(new TLabel({2, 2, labelLength + 3, 3}, shown, input));
     dialog->Insert(new TButton({36, 4, 46, 6}, "O~K~", cmOK, bfDefault));
     dialog->Insert(new TButton({48, 4, 58, 6}, "Cancel", cmCancel, bfNormal));
     TDataValue value;

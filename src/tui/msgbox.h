@@ -17,7 +17,9 @@ Command MessageBox(TProgram& program, std::string_view text, MessageOptions opti
 
 // Input box: 60 by 8, centred, a labelled input line of at most `limit` characters starting
 // with `text`, OK and Cancel. Unless the result is cmCancel, the line's content goes back into
-// `text`.
+// `text`. A label longer than 33 characters is shown cut, ending in "...", so that the line
+// keeps kInputBoxMinLine columns.
+constexpr std::size_t kInputBoxMinLine = 20;
 Command InputBox(TProgram& program, std::string_view title, std::string_view label,
                  std::string& text, int limit);
 

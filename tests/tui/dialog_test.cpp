@@ -284,6 +284,32 @@ TEST(InputBoxTest, LayoutLimitAndCopyBack) {
     }
 }
 
+TEST(InputBoxTest, ALongLabelIsCutSoTheLineKeepsItsRoom) {
+    struct Case {
+        std::string label;
+        std::string shown;
+    };
+    const std::string word33(33, 'w');
+    const Case cases[] = {
+        {word33, word33},
+        {std::string(255, 'a'), std::string(30, 'a') + "..."},
+        {word33 + "x", std::string(30, 'w') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.size());
+        TDialog* d = MakeInputBox("Capitalize", c.label, c.label, static_cast<int>(c.label.size()));
+        auto* input = dynamic_cast<TInputLine*>(d->Subviews()[1]);
+        auto* label = dynamic_cast<TLabel*>(d->Subviews()[2]);
+        ASSERT_TRUE(input && label);
+        EXPECT_EQ(label->text, c.shown);
+        EXPECT_EQ(input->GetBounds(), (TRect{static_cast<int>(c.shown.size()) + 4, 2, 57, 3}));
+        EXPECT_GE(input->size.x, 20);
+        // The whole word stays editable.
+        EXPECT_EQ(input->data, c.label);
+        delete d;
+    }
+}
+
 TEST(InputLineTest, EditingKeys) {
     MemoryBackend screen;
     TestApp app(screen);
