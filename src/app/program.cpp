@@ -39,7 +39,7 @@ void Program::SetUpDictionary() { dictionary.SetUpDictionary(workFiles.Dictionar
 
 BatchServices Program::batchServices() {
     return BatchServices{messages, abort,    files,  workFiles, settings,   dictionary,
-                         progress, engine, batchLog, DefaultFormatWorkers()};
+                         progress, engine, batchLog, DefaultFormatWorkers(), CommitLimits{}};
 }
 
 int RunProgram(Program& program, const std::vector<std::string>& arguments) {

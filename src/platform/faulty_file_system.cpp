@@ -1,5 +1,5 @@
-// The test double: a file system that passes every operation to another one and fails the n-th
-// operation of a kind on demand.
+// The test double: a file system that passes every operation to another one, fails the n-th
+// operation of a kind on demand, and can write down every operation in order.
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -7,18 +7,38 @@
 namespace pellux {
 
 void FaultyFileSystem::failNth(FileOp kind, int n, IoError error) {
+    std::lock_guard<std::mutex> lock(mutex_);
     failKind_ = kind;
     failAt_ = n;
     failError_ = error;
     failed_ = false;
-    resetCounts();
+    std::fill(std::begin(counts_), std::end(counts_), 0);
 }
 
-void FaultyFileSystem::resetCounts() { std::fill(std::begin(counts_), std::end(counts_), 0); }
+void FaultyFileSystem::resetCounts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::fill(std::begin(counts_), std::end(counts_), 0);
+}
 
-int FaultyFileSystem::count(FileOp kind) const { return counts_[static_cast<int>(kind)]; }
+int FaultyFileSystem::count(FileOp kind) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counts_[static_cast<int>(kind)];
+}
+
+void FaultyFileSystem::setRecording(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recording_ = on;
+    if (on) record_.clear();
+    openPaths_.clear();
+}
+
+std::vector<FileOpRecord> FaultyFileSystem::record() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return record_;
+}
 
 IoError FaultyFileSystem::step(FileOp kind) {
+    std::lock_guard<std::mutex> lock(mutex_);
     ++counts_[static_cast<int>(kind)];
     ++counts_[static_cast<int>(FileOp::Any)];
     if (failAt_ <= 0 || failed_) return 0;
@@ -28,58 +48,108 @@ IoError FaultyFileSystem::step(FileOp kind) {
     return failError_;
 }
 
+IoError FaultyFileSystem::Note(FileOp kind, const char* operation, const std::string& path,
+                               IoError result, const std::string& to) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recording_) record_.push_back(FileOpRecord{kind, operation, path, to, result});
+    return result;
+}
+
+IoError FaultyFileSystem::NoteHandle(FileOp kind, const char* operation, FileHandle handle,
+                                     IoError result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!recording_) return result;
+    std::string path;
+    for (auto it = openPaths_.rbegin(); it != openPaths_.rend(); ++it) {
+        if (it->first == handle) {
+            path = it->second;
+            break;
+        }
+    }
+    record_.push_back(FileOpRecord{kind, operation, path, {}, result});
+    if (kind == FileOp::Close) {
+        std::erase_if(openPaths_, [&](const auto& entry) { return entry.first == handle; });
+    }
+    return result;
+}
+
 IoError FaultyFileSystem::open(const std::string& path, OpenMode mode, FileHandle& handle,
                                unsigned permissions) {
-    if (IoError e = step(FileOp::Open)) {
+    IoError e = step(FileOp::Open);
+    if (e != 0) {
         handle = NoHandle;
-        return e;
+    } else {
+        e = inner_.open(path, mode, handle, permissions);
     }
-    return inner_.open(path, mode, handle, permissions);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recording_) {
+        record_.push_back(FileOpRecord{FileOp::Open, "open", path, {}, e});
+        if (e == 0) openPaths_.emplace_back(handle, path);
+    }
+    return e;
 }
 
 IoError FaultyFileSystem::read(FileHandle handle, char* buffer, std::size_t size,
                                std::size_t& got) {
     if (IoError e = step(FileOp::Read)) {
         got = 0;
-        return e;
+        return NoteHandle(FileOp::Read, "read", handle, e);
     }
-    return inner_.read(handle, buffer, size, got);
+    return NoteHandle(FileOp::Read, "read", handle, inner_.read(handle, buffer, size, got));
 }
 
 IoError FaultyFileSystem::write(FileHandle handle, const char* data, std::size_t size) {
-    if (IoError e = step(FileOp::Write)) return e;
-    return inner_.write(handle, data, size);
+    IoError e = step(FileOp::Write);
+    if (e == 0) e = inner_.write(handle, data, size);
+    return NoteHandle(FileOp::Write, "write", handle, e);
 }
 
 IoError FaultyFileSystem::sync(FileHandle handle) {
-    if (IoError e = step(FileOp::Write)) return e;
-    return inner_.sync(handle);
+    IoError e = step(FileOp::Sync);
+    if (e == 0) e = inner_.sync(handle);
+    return NoteHandle(FileOp::Sync, "sync", handle, e);
+}
+
+IoError FaultyFileSystem::syncData(FileHandle handle) {
+    IoError e = step(FileOp::Sync);
+    if (e == 0) e = inner_.syncData(handle);
+    return NoteHandle(FileOp::Sync, "syncData", handle, e);
+}
+
+IoError FaultyFileSystem::syncDirectory(const std::string& directory) {
+    IoError e = step(FileOp::Sync);
+    if (e == 0) e = inner_.syncDirectory(directory);
+    return Note(FileOp::Sync, "syncDirectory", directory, e);
 }
 
 IoError FaultyFileSystem::setPermissions(FileHandle handle, unsigned permissions) {
-    if (IoError e = step(FileOp::Other)) return e;
-    return inner_.setPermissions(handle, permissions);
+    IoError e = step(FileOp::Other);
+    if (e == 0) e = inner_.setPermissions(handle, permissions);
+    return NoteHandle(FileOp::Other, "setPermissions", handle, e);
 }
 
 IoError FaultyFileSystem::close(FileHandle handle) {
     IoError e = step(FileOp::Close);
     IoError innerError = inner_.close(handle);  // the descriptor goes away in any case
-    return e != 0 ? e : innerError;
+    return NoteHandle(FileOp::Close, "close", handle, e != 0 ? e : innerError);
 }
 
 IoError FaultyFileSystem::rename(const std::string& from, const std::string& to) {
-    if (IoError e = step(FileOp::Rename)) return e;
-    return inner_.rename(from, to);
+    IoError e = step(FileOp::Rename);
+    if (e == 0) e = inner_.rename(from, to);
+    return Note(FileOp::Rename, "rename", from, e, to);
 }
 
 IoError FaultyFileSystem::link(const std::string& from, const std::string& to) {
-    if (IoError e = step(FileOp::Other)) return e;
-    return inner_.link(from, to);
+    IoError e = step(FileOp::Other);
+    if (e == 0) e = inner_.link(from, to);
+    return Note(FileOp::Other, "link", from, e, to);
 }
 
 IoError FaultyFileSystem::remove(const std::string& path) {
-    if (IoError e = step(FileOp::Remove)) return e;
-    return inner_.remove(path);
+    IoError e = step(FileOp::Remove);
+    if (e == 0) e = inner_.remove(path);
+    return Note(FileOp::Remove, "remove", path, e);
 }
 
 IoError FaultyFileSystem::status(const std::string& path, FileStatus& result, bool followLinks) {
@@ -141,25 +211,29 @@ IoError FaultyFileSystem::readAt(FileHandle handle, std::uint64_t offset, char* 
                                  std::size_t size, std::size_t& got) {
     if (IoError e = step(FileOp::Read)) {
         got = 0;
-        return e;
+        return NoteHandle(FileOp::Read, "readAt", handle, e);
     }
-    return inner_.readAt(handle, offset, buffer, size, got);
+    return NoteHandle(FileOp::Read, "readAt", handle,
+                      inner_.readAt(handle, offset, buffer, size, got));
 }
 
 IoError FaultyFileSystem::writeAt(FileHandle handle, std::uint64_t offset, const char* data,
                                   std::size_t size) {
-    if (IoError e = step(FileOp::Write)) return e;
-    return inner_.writeAt(handle, offset, data, size);
+    IoError e = step(FileOp::Write);
+    if (e == 0) e = inner_.writeAt(handle, offset, data, size);
+    return NoteHandle(FileOp::Write, "writeAt", handle, e);
 }
 
 IoError FaultyFileSystem::truncate(FileHandle handle, std::uint64_t size) {
-    if (IoError e = step(FileOp::Write)) return e;
-    return inner_.truncate(handle, size);
+    IoError e = step(FileOp::Write);
+    if (e == 0) e = inner_.truncate(handle, size);
+    return NoteHandle(FileOp::Write, "truncate", handle, e);
 }
 
 IoError FaultyFileSystem::lockExclusive(FileHandle handle) {
-    if (IoError e = step(FileOp::Other)) return e;
-    return inner_.lockExclusive(handle);
+    IoError e = step(FileOp::Other);
+    if (e == 0) e = inner_.lockExclusive(handle);
+    return NoteHandle(FileOp::Other, "lockExclusive", handle, e);
 }
 
 }  // namespace pellux
