@@ -56,24 +56,35 @@ void SyncPool::Work() {
 
 // ---- journal -----------------------------------------------------------------------------------
 
+namespace {
+
+// One journal line: a kind letter, then tab-separated names. "S temporary": a source's new
+// text. "L temporary backup source": a backup that is a second name of the source's original;
+// "C temporary backup source": a backup that is a copy of it.
+std::vector<std::string> JournalFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+        if (tab == std::string::npos) return fields;
+        from = tab + 1;
+    }
+}
+
+}  // namespace
+
 void TemporaryJournal::Open(const std::string& path, const std::string& currentDirectory) {
     Close();
     directory_ = currentDirectory;
     std::string left;
     const bool hadNames = fs_.readWholeFile(path, left) == 0 && !left.empty();
-    // A name that is still there is a temporary of a run that was cut off: a copy of a text that
-    // is in place anyway, or a second name of an original that has its backup.
     std::size_t from = 0;
     while (hadNames && from < left.size()) {
         std::size_t end = left.find('\n', from);
         if (end == std::string::npos) end = left.size();
-        const std::string name = left.substr(from, end - from);
+        RollBack(JournalFields(left.substr(from, end - from)));
         from = end + 1;
-        FileStatus status;
-        if (!name.empty() && fs_.status(name, status, false) == 0 &&
-            status.type == FileType::Regular) {
-            fs_.remove(name);
-        }
     }
     if (fs_.open(path, OpenMode::Update, handle_) != 0) {
         handle_ = NoHandle;
@@ -84,9 +95,50 @@ void TemporaryJournal::Open(const std::string& path, const std::string& currentD
     if (hadNames && fs_.truncate(handle_, 0) != 0) GiveUp();
 }
 
-void TemporaryJournal::Add(const std::string& temporary) {
+// A temporary that is still there belongs to a run that was cut off: a new text, or a backup
+// whose rename did not happen (or did not last). A backup whose source was replaced all the
+// same is the one copy of the original left: it takes its name; any other temporary goes.
+void TemporaryJournal::RollBack(const std::vector<std::string>& fields) {
+    if (fields.size() < 2 || fields[1].empty()) return;
+    const std::string& temporary = fields[1];
+    FileStatus status;
+    if (fs_.status(temporary, status, false) != 0 || status.type != FileType::Regular) return;
+    if (fields[0] == "S" || fields.size() < 4) {
+        fs_.remove(temporary);
+        return;
+    }
+    const std::string& backup = fields[2];
+    const std::string& source = fields[3];
+    bool replaced = false;
+    if (fields[0] == "L") {
+        FileStatus now;
+        replaced = fs_.status(source, now, true) != 0 || !SameFile(now, status);
+    } else {
+        std::string original, copy;
+        replaced = fs_.readWholeFile(source, original) != 0 ||
+                   fs_.readWholeFile(temporary, copy) != 0 || original != copy;
+    }
+    if (!replaced || fs_.rename(temporary, backup) != 0) fs_.remove(temporary);
+}
+
+void TemporaryJournal::AddSource(const FileSystem::StagedFile& source) {
+    Add("S\t" + Absolute(source.temporary));
+}
+
+void TemporaryJournal::AddBackup(const FileSystem::StagedFile& backup, bool linked,
+                                 const std::string& sourceName) {
+    Add(std::string(linked ? "L" : "C") + "\t" + Absolute(backup.temporary) + "\t" +
+        Absolute(backup.target) + "\t" + Absolute(sourceName));
+}
+
+std::string TemporaryJournal::Absolute(const std::string& name) const {
+    return name.starts_with('/') ? name : JoinPath(directory_, name);
+}
+
+void TemporaryJournal::Add(std::string line) {
     if (!isOpen()) return;
-    std::string line = temporary.starts_with('/') ? temporary : JoinPath(directory_, temporary);
+    // A name that would break its line is not recorded (it is only not cleaned up).
+    if (line.find('\n') != std::string::npos) return;
     line.push_back('\n');
     if (fs_.writeAt(handle_, size_, line.data(), line.size()) != 0) return GiveUp();
     size_ += line.size();
@@ -131,8 +183,8 @@ GroupedFile& CommitGroup::Add() {
 }
 
 void CommitGroup::Staged(GroupedFile& file) {
-    if (file.backup.pending()) journal_.Add(file.backup.temporary);
-    if (file.source.pending()) journal_.Add(file.source.temporary);
+    if (file.backup.pending()) journal_.AddBackup(file.backup, file.backupLinked, file.sourceName);
+    if (file.source.pending()) journal_.AddSource(file.source);
     bytes_ += file.newText.size();
 }
 
@@ -161,6 +213,10 @@ CommitOutcome CommitGroup::Commit() {
     std::vector<std::function<void()>> syncs;
     syncs.reserve(2 * count + 1);
     syncs.emplace_back([this] { journal_.Sync(); });  // the run goes on without a journal
+    // The directories the temporaries were made in are synced too, so that a staged backup's
+    // name lasts even where the file system does not keep the order of later renames.
+    std::vector<std::pair<std::string, std::size_t>> directories;
+    std::vector<IoError> directoryErrors;
     for (std::size_t i = 0; i < count; ++i) {
         GroupedFile& file = files_[i];
         if (file.backup.pending()) {
@@ -169,6 +225,18 @@ CommitOutcome CommitGroup::Commit() {
         if (file.source.pending()) {
             syncs.emplace_back([&, i] { sourceErrors[i] = fs_.syncStaged(files_[i].source); });
         }
+        for (const FileSystem::StagedFile* staged : {&file.backup, &file.source}) {
+            if (!staged->pending()) continue;
+            const std::string directory = DirectoryOf(staged->target);
+            const bool known = std::any_of(directories.begin(), directories.end(),
+                                           [&](const auto& d) { return d.first == directory; });
+            if (!known) directories.emplace_back(directory, i);
+        }
+    }
+    directoryErrors.assign(directories.size(), 0);
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+        syncs.emplace_back(
+            [&, d] { directoryErrors[d] = fs_.syncDirectory(directories[d].first); });
     }
     if (limits_.syncThreads > 0 && syncs.size() > 2) {
         pool_.Run(syncs);
@@ -176,9 +244,14 @@ CommitOutcome CommitGroup::Commit() {
         for (const std::function<void()>& sync : syncs) sync();
     }
 
-    // In file order, up to the first failure: the backup, then the source.
-    std::size_t i = 0;
-    for (; i < count && !outcome.failed(); ++i) {
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+        if (directoryErrors[d] == 0) continue;
+        const std::size_t i = directories[d].second;
+        IoError& error = files_[i].backup.pending() ? backupErrors[i] : sourceErrors[i];
+        if (error == 0) error = directoryErrors[d];
+    }
+    // In file order, up to the first failure: the backup takes its name, then the source.
+    for (std::size_t i = 0; i < count && !outcome.failed(); ++i) {
         GroupedFile& file = files_[i];
         if (file.backup.pending()) {
             IoError error = backupErrors[i];
@@ -194,7 +267,7 @@ CommitOutcome CommitGroup::Commit() {
             if (error != 0) outcome = CommitOutcome{i, false, error};
         }
     }
-    for (std::size_t j = outcome.file; j < count; ++j) {
+    for (std::size_t j = std::min(outcome.file, count); j < count; ++j) {
         fs_.discardStaged(files_[j].backup);
         fs_.discardStaged(files_[j].source);
     }
@@ -208,7 +281,7 @@ void CommitGroup::Clear() {
     bytes_ = 0;
 }
 
-IoError CommitGroup::SyncDirectories(CommitOutcome& outcome) {
+void CommitGroup::SyncDirectories(CommitOutcome& outcome) {
     // The directories that got a name, each once however it is spelt, with the first file
     // whose name went there.
     struct Directory {
@@ -230,23 +303,18 @@ IoError CommitGroup::SyncDirectories(CommitOutcome& outcome) {
         directories.push_back(std::move(directory));
     };
     for (std::size_t i = 0; i < files_.size() && i <= outcome.file; ++i) {
-        const GroupedFile& file = files_[i];
-        // Committed: its temporary is gone, its target named.
-        if (!file.backup.target.empty() && !file.backup.pending() && file.backup.synced)
-            note(file.backup.target, i);
-        if (!file.source.target.empty() && !file.source.pending() && file.source.synced)
-            note(file.source.target, i);
+        // Committed: synced, and its temporary is gone.
+        for (const FileSystem::StagedFile* staged : {&files_[i].backup, &files_[i].source}) {
+            if (staged->synced && !staged->pending()) note(staged->target, i);
+        }
     }
-    IoError first = 0;
     for (const Directory& directory : directories) {
         const IoError error = fs_.syncDirectory(directory.path);
         if (error == 0) continue;
-        if (first == 0) first = error;
         if (!outcome.failed() || directory.file < outcome.file) {
             outcome = CommitOutcome{directory.file, false, error};
         }
     }
-    return first;
 }
 
 void CommitGroup::Discard() {

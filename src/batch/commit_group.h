@@ -3,8 +3,10 @@
 // A batch run stages each file's backup (a second name of the original, or a copy) and its new
 // text beside their targets, and a group of files then takes its place at once: every staged
 // file is synced (concurrently, so that the file system's journal takes many syncs in one
-// commit), then in file order each backup and each source is renamed into place, then every
-// directory that got a name is synced once. A crash leaves each source old or new and each
+// commit), then in file order each backup is renamed into place and their directories are
+// synced, then each source, and their directories are synced. The sync between the two keeps a
+// file system without a journal (or one that does not keep the order of renames) from keeping a
+// source's rename but losing its backup's. A crash leaves each source old or new and each
 // backup exact; the temporaries it may leave are named in a journal in the home directory and
 // removed by the next run.
 #pragma once
@@ -57,12 +59,11 @@ private:
     bool stopping_ = false;
 };
 
-// The names of the temporaries a run has made and not yet renamed or removed, one a line, so
-// that a run cut off by a crash or a kill leaves none for good: the next run removes the ones
-// that are still there (only those names, never anything found by a pattern). Written as each
-// temporary is made, synced before a group's first rename, cleared after its directories are
-// synced. It serves only the clean-up: a journal that cannot be written is given up and the
-// run goes on.
+// The temporaries a run has made and not yet renamed or removed, one a line, so that a run cut
+// off by a crash or a kill leaves none for good: the next run finishes or undoes each one that
+// is still there (only those names, never anything found by a pattern). Written as each file is
+// staged, synced before a group's first rename, cleared after its directories are synced. It
+// serves only the clean-up: a journal that cannot be written is given up and the run goes on.
 class TemporaryJournal {
 public:
     explicit TemporaryJournal(FileSystem& files) : fs_(files) {}
@@ -70,16 +71,21 @@ public:
     TemporaryJournal(const TemporaryJournal&) = delete;
     TemporaryJournal& operator=(const TemporaryJournal&) = delete;
 
-    // Removes what the journal at `path` names from an earlier run, and keeps it open for this
-    // one. Relative names are recorded from `currentDirectory`.
+    // Rolls back what the journal at `path` names from an earlier run, and keeps it open for
+    // this one. Relative names are recorded from `currentDirectory`.
     void Open(const std::string& path, const std::string& currentDirectory);
-    void Add(const std::string& temporary);
+    void AddSource(const FileSystem::StagedFile& source);
+    void AddBackup(const FileSystem::StagedFile& backup, bool linked,
+                   const std::string& sourceName);
     IoError Sync();
     void Clear();
     void Close();
     bool isOpen() const { return handle_ != NoHandle; }
 
 private:
+    void Add(std::string line);
+    void RollBack(const std::vector<std::string>& fields);
+    std::string Absolute(const std::string& name) const;
     void GiveUp();
 
     FileSystem& fs_;
@@ -142,7 +148,9 @@ public:
     void Discard();
 
 private:
-    IoError SyncDirectories(CommitOutcome& outcome);
+    // Syncs the directories of the committed files once each; a failure becomes the outcome
+    // when it comes before the one there.
+    void SyncDirectories(CommitOutcome& outcome);
 
     FileSystem& fs_;
     CommitLimits limits_;
