@@ -318,6 +318,9 @@ public:
     // n = 0 disarms. Restarts the counts.
     void failNth(FileOp kind, int n, IoError error);
     void disarm() { failNth(FileOp::Any, 0, 0); }
+    // Fail the first operation of `kind` whose path (for an operation on a handle, the path it
+    // was opened with) holds `pathPart`, with `error`. Restarts the counts.
+    void failFirstOn(FileOp kind, std::string pathPart, IoError error);
     // Operations of `kind` since the last failNth/resetCounts (Any: all of them).
     int count(FileOp kind) const;
     void resetCounts();
@@ -356,8 +359,11 @@ public:
     IoError truncate(FileHandle handle, std::uint64_t size) override;
 
 private:
-    // Counts one operation of `kind`; the armed error when it is the one to fail, else 0.
-    IoError step(FileOp kind);
+    // Counts one operation of `kind` on `path`; the armed error when it is the one to fail,
+    // else 0.
+    IoError step(FileOp kind, const std::string& path = {});
+    IoError stepOn(FileOp kind, FileHandle handle);
+    std::string PathOf(FileHandle handle) const;  // with the mutex held
     // Writes the operation down (when recording) and passes its result on.
     IoError Note(FileOp kind, const char* operation, const std::string& path, IoError result,
                  const std::string& to = {});
@@ -367,12 +373,13 @@ private:
     mutable std::mutex mutex_;
     bool recording_ = false;
     std::vector<FileOpRecord> record_;
-    std::vector<std::pair<FileHandle, std::string>> openPaths_;  // while recording
+    std::vector<std::pair<FileHandle, std::string>> openPaths_;  // the open handles' paths
     int counts_[static_cast<int>(FileOp::Any) + 1] = {};
     FileOp failKind_ = FileOp::Any;
     int failAt_ = 0;
     IoError failError_ = 0;
     bool failed_ = false;
+    std::string failPathPart_;  // failFirstOn's
 };
 
 // A text file written in a stream (the engine's output, the log, the dictionary...). Writes are
