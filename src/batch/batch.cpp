@@ -347,6 +347,7 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     held.Hold();
     group_ = &group;
     held_ = &held;
+    journal_ = &journal;
     turn_ = 0;
     prepareAhead();
     bool committed = true;
@@ -368,6 +369,7 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     held.Stop();
     group_ = nullptr;
     held_ = nullptr;
+    journal_ = nullptr;
     // Every text it held was read back before its source was replaced: closing it can lose
     // nothing of the user's.
     keptScratch_ = nullptr;
@@ -684,7 +686,8 @@ bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view 
     file.logBeforeSource = beforeSource.log;
     // The text the token check read is the text the source gets: no second read of the scratch.
     file.newText = newText;
-    const IoError error = s_.files.stageReplacement(sourceName, newText, file.source);
+    const IoError error =
+        s_.files.stageReplacement(sourceName, newText, file.source, nullptr, journal_->SourceNote());
     group_->Staged(file);
     if (error == 0) return true;
     s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + sourceName, error));
@@ -696,7 +699,8 @@ bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view 
 // otherwise a copy, with the reports of BackUpTextFile.
 bool BatchDriver::StageBackup(GroupedFile& file) {
     bool linked = false;
-    if (IoError error = s_.files.stageLink(file.sourceName, file.backupName, file.backup, linked);
+    if (IoError error = s_.files.stageLink(file.sourceName, file.backupName, file.backup, linked,
+                                           journal_->BackupNote(true, file.sourceName));
         error != 0) {
         s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + file.backupName, error));
         return false;
@@ -708,7 +712,8 @@ bool BatchDriver::StageBackup(GroupedFile& file) {
         s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Read " + file.sourceName, error));
         return false;
     }
-    if (IoError error = s_.files.stageReplacement(file.backupName, bytes, file.backup);
+    if (IoError error = s_.files.stageReplacement(file.backupName, bytes, file.backup, nullptr,
+                                                  journal_->BackupNote(false, file.sourceName));
         error != 0) {
         s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + file.backupName, error));
         return false;

@@ -157,6 +157,7 @@ private:
     std::vector<FileStatus> replacedBackups_;
     CommitGroup* group_ = nullptr;  // while ProcessFiles runs
     HeldReports* held_ = nullptr;
+    TemporaryJournal* journal_ = nullptr;
     int turn_ = 0;  // the number of files whose turn has come
 };
 

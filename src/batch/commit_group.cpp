@@ -60,7 +60,8 @@ namespace {
 
 // One journal line: a kind letter, then tab-separated names. "S temporary": a source's new
 // text. "L temporary backup source": a backup that is a second name of the source's original;
-// "C temporary backup source": a backup that is a copy of it.
+// "C temporary backup source": a backup that is a copy of it. "X temporary": that name was
+// taken by another file when it was tried.
 std::vector<std::string> JournalFields(const std::string& line) {
     std::vector<std::string> fields;
     std::size_t from = 0;
@@ -79,12 +80,23 @@ void TemporaryJournal::Open(const std::string& path, const std::string& currentD
     directory_ = currentDirectory;
     std::string left;
     const bool hadNames = fs_.readWholeFile(path, left) == 0 && !left.empty();
+    std::vector<std::vector<std::string>> entries;
     std::size_t from = 0;
     while (hadNames && from < left.size()) {
         std::size_t end = left.find('\n', from);
         if (end == std::string::npos) end = left.size();
-        RollBack(JournalFields(left.substr(from, end - from)));
+        entries.push_back(JournalFields(left.substr(from, end - from)));
         from = end + 1;
+    }
+    // "X name": the name was another file's when it was tried; it is left alone.
+    std::vector<std::string> notOurs;
+    for (const std::vector<std::string>& fields : entries) {
+        if (fields.size() >= 2 && fields[0] == "X") notOurs.push_back(fields[1]);
+    }
+    for (const std::vector<std::string>& fields : entries) {
+        if (fields.size() < 2 || fields[0] == "X") continue;
+        if (std::find(notOurs.begin(), notOurs.end(), fields[1]) != notOurs.end()) continue;
+        RollBack(fields);
     }
     if (fs_.open(path, OpenMode::Update, handle_) != 0) {
         handle_ = NoHandle;
@@ -121,14 +133,19 @@ void TemporaryJournal::RollBack(const std::vector<std::string>& fields) {
     if (!replaced || fs_.rename(temporary, backup) != 0) fs_.remove(temporary);
 }
 
-void TemporaryJournal::AddSource(const FileSystem::StagedFile& source) {
-    Add("S\t" + Absolute(source.temporary));
+FileSystem::TemporaryNote TemporaryJournal::SourceNote() {
+    return [this](const std::string& temporary, const std::string&, bool taken) {
+        Add(std::string(taken ? "X" : "S") + "\t" + Absolute(temporary));
+    };
 }
 
-void TemporaryJournal::AddBackup(const FileSystem::StagedFile& backup, bool linked,
-                                 const std::string& sourceName) {
-    Add(std::string(linked ? "L" : "C") + "\t" + Absolute(backup.temporary) + "\t" +
-        Absolute(backup.target) + "\t" + Absolute(sourceName));
+FileSystem::TemporaryNote TemporaryJournal::BackupNote(bool linked, const std::string& sourceName) {
+    return [this, linked, sourceName](const std::string& temporary, const std::string& target,
+                                      bool taken) {
+        if (taken) return Add("X\t" + Absolute(temporary));
+        Add(std::string(linked ? "L" : "C") + "\t" + Absolute(temporary) + "\t" +
+            Absolute(target) + "\t" + Absolute(sourceName));
+    };
 }
 
 std::string TemporaryJournal::Absolute(const std::string& name) const {
@@ -182,11 +199,7 @@ GroupedFile& CommitGroup::Add() {
     return files_.emplace_back();
 }
 
-void CommitGroup::Staged(GroupedFile& file) {
-    if (file.backup.pending()) journal_.AddBackup(file.backup, file.backupLinked, file.sourceName);
-    if (file.source.pending()) journal_.AddSource(file.source);
-    bytes_ += file.newText.size();
-}
+void CommitGroup::Staged(GroupedFile& file) { bytes_ += file.newText.size(); }
 
 bool CommitGroup::Full() const {
     if (files_.empty()) return false;

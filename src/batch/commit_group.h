@@ -64,6 +64,7 @@ private:
 // is still there (only those names, never anything found by a pattern). Written as each file is
 // staged, synced before a group's first rename, cleared after its directories are synced. It
 // serves only the clean-up: a journal that cannot be written is given up and the run goes on.
+// Each name is recorded before it is tried, and a name found taken is recorded as not ours.
 class TemporaryJournal {
 public:
     explicit TemporaryJournal(FileSystem& files) : fs_(files) {}
@@ -74,9 +75,10 @@ public:
     // Rolls back what the journal at `path` names from an earlier run, and keeps it open for
     // this one. Relative names are recorded from `currentDirectory`.
     void Open(const std::string& path, const std::string& currentDirectory);
-    void AddSource(const FileSystem::StagedFile& source);
-    void AddBackup(const FileSystem::StagedFile& backup, bool linked,
-                   const std::string& sourceName);
+    // What the journal records of a source's new text, and of a backup (a second name of the
+    // original or a copy of it) with the source it keeps: each name before it is tried.
+    FileSystem::TemporaryNote SourceNote();
+    FileSystem::TemporaryNote BackupNote(bool linked, const std::string& sourceName);
     IoError Sync();
     void Clear();
     void Close();
@@ -133,7 +135,7 @@ public:
     std::size_t size() const { return files_.size(); }
     GroupedFile& at(std::size_t index) { return files_[index]; }
     GroupedFile& back() { return files_.back(); }
-    // Called once a file's staging is done: its temporaries go into the journal.
+    // Called once a file's staging is done.
     void Staged(GroupedFile& file);
     // True when the group has reached a bound and is to be committed before the next file.
     bool Full() const;

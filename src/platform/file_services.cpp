@@ -145,7 +145,8 @@ std::string FileSystem::TemporaryNameBeside(const std::string& target) {
 }
 
 IoError FileSystem::stageReplacement(const std::string& path, std::string_view bytes,
-                                     StagedFile& staged, ReplaceStage* stage) {
+                                     StagedFile& staged, ReplaceStage* stage,
+                                     const TemporaryNote& note) {
     ReplaceStage ignored;
     ReplaceStage& at = stage != nullptr ? *stage : ignored;
     at = ReplaceStage::Prepare;
@@ -172,7 +173,9 @@ IoError FileSystem::stageReplacement(const std::string& path, std::string_view b
     IoError error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = TemporaryNameBeside(target);
+        if (note) note(temporary, target, false);
         error = open(temporary, OpenMode::CreateNew, handle, createMode);
+        if (error == EEXIST && note) note(temporary, target, true);
     }
     if (error != 0) return error;
     staged.target = std::move(target);
@@ -276,7 +279,7 @@ IoError FileSystem::backUpByLink(const std::string& from, const std::string& to,
 }
 
 IoError FileSystem::stageLink(const std::string& from, const std::string& to,
-                              StagedFile& staged, bool& linked) {
+                              StagedFile& staged, bool& linked, const TemporaryNote& note) {
     linked = false;
     staged = StagedFile{};
     std::string source;
@@ -292,7 +295,9 @@ IoError FileSystem::stageLink(const std::string& from, const std::string& to,
     IoError error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = TemporaryNameBeside(target);
+        if (note) note(temporary, target, false);
         error = link(source, temporary);
+        if (error == EEXIST && note) note(temporary, target, true);
     }
     if (error != 0) return 0;  // no hard link here (EXDEV, EPERM, ENOSYS...): the caller copies
     // The new name and the original's data become durable through one handle: a full sync of

@@ -16,6 +16,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -189,14 +190,19 @@ public:
         bool synced = false;
         bool pending() const { return !temporary.empty(); }
     };
+    // Told each temporary name before it is tried (`taken` false), and again when the name
+    // turned out to be taken already (true): a caller can record the names its temporaries
+    // have before they exist.
+    using TemporaryNote =
+        std::function<void(const std::string& temporary, const std::string& target, bool taken)>;
     // replaceFileAtomically up to the sync: the same checks, permissions and temporary.
     IoError stageReplacement(const std::string& path, std::string_view bytes, StagedFile& staged,
-                             ReplaceStage* stage = nullptr);
+                             ReplaceStage* stage = nullptr, const TemporaryNote& note = {});
     // backUpByLink up to the rename: the second name of `from` is made under a temporary name
     // beside `to`'s target, and kept open for the sync that makes it and `from`'s data durable.
     // `linked` false with 0: a link cannot stand for a copy here (see backUpByLink).
     IoError stageLink(const std::string& from, const std::string& to, StagedFile& staged,
-                      bool& linked);
+                      bool& linked, const TemporaryNote& note = {});
     // `stage`, when given, becomes Commit once the sync itself has succeeded.
     IoError syncStaged(StagedFile& staged, ReplaceStage* stage = nullptr);
     IoError commitStaged(StagedFile& staged);
