@@ -31,7 +31,7 @@ struct CommitLimits {
     std::size_t files = 256;
     std::size_t bytes = 32u << 20;  // of new texts and copies
     int milliseconds = 500;         // since the group's first file; 0: no time bound
-    int syncThreads = 16;           // 0: the syncs run on the caller's thread, in file order
+    int syncThreads = 32;           // 0: the syncs run on the caller's thread, in file order
 };
 
 // Runs a list of tasks on a few threads (the caller's among them) and returns when all are done.

@@ -37,17 +37,24 @@ const std::vector<std::pair<std::string, std::string>> kSources = {
 const std::string kOldBackupName = "c.~as";
 const std::string kOldBackup = "an old backup of c\n";
 
-// The memory figures differ from run to run.
-std::string WithoutFigures(std::string text) {
-    for (const std::string key : {"MemAvail ", "MaxAvail "}) {
-        for (std::size_t at = text.find(key); at != std::string::npos;
-             at = text.find(key, at + key.size())) {
-            std::size_t end = at + key.size();
-            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-            text.replace(at + key.size(), end - at - key.size(), "-");
-        }
+// The memory figures differ from run to run. Built piece by piece: GCC 12 warns falsely
+// (-Wrestrict) on a replace here.
+std::string WithoutFigures(const std::string& text) {
+    std::string result;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t mem = text.find("MemAvail ", from);
+        const std::size_t max = text.find("MaxAvail ", from);
+        const std::size_t at = std::min(mem, max);
+        if (at == std::string::npos) break;
+        std::size_t end = at + 9;
+        result.append(text, from, end - from);
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        result.push_back('-');
+        from = end;
     }
-    return text;
+    result.append(text, from, std::string::npos);
+    return result;
 }
 
 std::string BackupOf(const std::string& name) { return name.substr(0, name.size() - 4) + ".~as"; }
