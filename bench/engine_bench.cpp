@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "document/document.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "engine/engine.h"
 #include "engine/line_builder.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "scanner/scanner.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 using namespace pellux;
 

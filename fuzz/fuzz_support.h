@@ -15,17 +15,17 @@
 #include <string_view>
 #include <vector>
 
-#include "app/messages.h"
-#include "batch/progress.h"
+#include "report/messages.h"
+#include "report/progress.h"
 #include "capitalize/capitalize.h"
 #include "document/document.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/same_tokens.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux::fuzzing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/messages.h"
-#include "batch/progress.h"
+#include "report/messages.h"
+#include "report/progress.h"
 #include "tui/filedialog.h"
 #include "tui/msgbox.h"
 #include "tui/program.h"

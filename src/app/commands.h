@@ -1,11 +1,13 @@
 // The program's own command codes (beside the framework's standard commands of
-// app/messages.h and tui/objects.h).
+// tui/commands.h and tui/objects.h).
 #pragma once
 
-#include "app/messages.h"
+#include "tui/commands.h"
 
 namespace pellux {
 
+// The program numbers its help command among its own (F1 on the status line).
+constexpr Command cmHelp = 1070;
 constexpr Command cmBacktrack = 104;
 constexpr Command cmOpenSource = 1001;
 constexpr Command cmChangeDirectory = 1002;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "symbols/index_command.h"
+#include "app/index_command.h"
 
 int main(int argc, char** argv) {
     using namespace pellux;

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "batch/batch.h"
-#include "batch/progress.h"
+#include "report/progress.h"
 #include "batch/work_files.h"
 #include "capitalize/capitalize.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "engine/engine.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux {
 

@@ -10,9 +10,9 @@
 #include <streambuf>
 #include <utility>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "batch/format_workers.h"
-#include "batch/progress.h"
+#include "report/progress.h"
 #include "batch/work_files.h"
 #include "capitalize/capitalize.h"
 #include "document/document.h"

@@ -13,7 +13,7 @@
 
 #include "batch/command_line.h"
 #include "batch/commit_group.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "platform/platform.h"
 
 namespace pellux {

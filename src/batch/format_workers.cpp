@@ -6,15 +6,15 @@
 #include <sstream>
 #include <thread>
 
-#include "app/messages.h"
-#include "batch/progress.h"
+#include "report/messages.h"
+#include "report/progress.h"
 #include "capitalize/capitalize.h"
 #include "document/document.h"
 #include "engine/engine.h"
 #include "engine/line_builder.h"
 #include "engine/same_tokens.h"
 #include "options/settings.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "engine/abort.h"
+#include "report/abort.h"
 
 #ifndef PELLUX_SHARE_DIR
 #define PELLUX_SHARE_DIR ""

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/abort.h"
-#include "engine/engine.h"  // RunMode
+#include "report/abort.h"
+#include "tokens/run_mode.h"
 
 namespace pellux {
 

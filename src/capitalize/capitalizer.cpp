@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "capitalize/capitalize.h"
 #include "options/settings.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 #include "text/text.h"
 
 namespace pellux {

@@ -2,7 +2,7 @@
 #include <new>
 #include <utility>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "capitalize/capitalize.h"
 #include "platform/platform.h"
 #include "text/text.h"

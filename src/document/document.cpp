@@ -4,7 +4,7 @@
 #include <array>
 #include <cerrno>
 
-#include "app/messages.h"
+#include "report/messages.h"
 
 namespace pellux {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "symbols/symbol_table.h"
+#include "document/symbol_table.h"
 #include "text/text.h"
 
 namespace pellux {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/progress.h"
+#include "report/progress.h"
 #include "capitalize/capitalize.h"
 #include "document/document.h"
 #include "engine/engine_state.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/abort.h"
+#include "report/abort.h"
+#include "tokens/run_mode.h"
 
 namespace pellux {
 
@@ -23,8 +24,6 @@ class Progress;
 class FileSystem;
 struct Token;
 class OutputSink;
-
-enum class RunMode : std::uint8_t { Reformat = 0, Scan = 1, Block = 2 };
 
 // Where a Scan run records what it finds (the symbol index implements it). Without a recorder
 // a Scan run records nothing.

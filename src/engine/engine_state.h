@@ -12,7 +12,7 @@
 #include "engine/parser.h"
 #include "platform/platform.h"
 #include "scanner/scanner.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux {
 

@@ -7,7 +7,7 @@
 #include "capitalize/capitalize.h"
 #include "options/settings.h"
 #include "scanner/scanner.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux {
 

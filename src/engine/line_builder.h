@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "document/document.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "engine/engine.h"
 #include "options/settings.h"
 #include "platform/platform.h"

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "engine/engine.h"
 #include "scanner/scanner.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux {
 

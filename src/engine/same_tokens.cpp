@@ -4,8 +4,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/messages.h"
-#include "engine/abort.h"
+#include "report/messages.h"
+#include "report/abort.h"
 #include "options/settings.h"
 #include "scanner/scanner.h"
 #include "text/text.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux {
 

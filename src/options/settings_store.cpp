@@ -1,7 +1,7 @@
 // The working record, the accepted copy and the derived sets; the preference and style files.
 #include <cerrno>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "text/text.h"

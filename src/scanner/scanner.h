@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/abort.h"
-#include "engine/engine.h"
-#include "scanner/token_kinds.h"
+#include "report/abort.h"
+#include "tokens/run_mode.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 #include "symbols/symbols.h"
 
 namespace pellux {

@@ -5,7 +5,7 @@
 
 #include "document/document.h"
 #include "scanner/scanner.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 #include "symbols/symbols.h"
 #include "text/text.h"
 

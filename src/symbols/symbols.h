@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
-#include "symbols/symbol_table.h"
+#include "document/symbol_table.h"
 
 namespace pellux {
 

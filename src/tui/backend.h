@@ -10,17 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "tui/cells.h"
 #include "tui/objects.h"
 
 namespace pellux {
 
-// One character cell: a character in the PC character set (box drawing 179..218, shades
-// 176..178) and an attribute byte (foreground in the low nibble, background in the high one).
+// One character cell: a Unicode code point with at most one combining mark, and an attribute
+// byte (foreground in the low nibble, background in the high one). A wide character fills its
+// cell and the next, whose ch is kWideTail.
 struct TCell {
-    std::uint8_t ch = ' ';
+    char32_t ch = U' ';
+    char32_t mark = 0;
     std::uint8_t attr = 0x07;
     friend bool operator==(const TCell&, const TCell&) = default;
 };
+constexpr char32_t kWideTail = 0;
 
 class TScreenBuffer {
 public:
@@ -30,7 +34,9 @@ public:
     int height() const { return height_; }
     TCell& at(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
     const TCell& at(int x, int y) const { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
-    // Row y as text (characters only).
+    // Writes one cell; a wide character that loses one of its halves to it leaves a blank.
+    void put(int x, int y, const TCell& cell);
+    // Row y as UTF-8 text (characters only).
     std::string row(int y) const;
 
 private:
@@ -81,6 +87,8 @@ public:
     // What the last flush showed.
     const TScreenBuffer& screen() const { return screen_; }
     std::string row(int y) const { return screen_.row(y); }
+    // `count` cells of row y from column x (to the row's end when count is -1), as UTF-8.
+    std::string cells(int y, int x, int count = -1) const;
     // The text of a rectangle, rows joined by '\n'.
     std::string text(const TRect& r) const;
     TPoint cursor() const { return cursor_; }

@@ -1,8 +1,12 @@
 // The terminal backend. The only file that includes ncurses.
 #include "tui/backend.h"
 
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <cwchar>
 
 #include <clocale>
 #include <cstdio>
@@ -29,7 +33,10 @@ public:
     void suspend() override;
 
 private:
-    chtype Glyph(std::uint8_t ch) const;
+    // Writes one cell at (x, y): the character itself on a UTF-8 terminal, otherwise ASCII
+    // with the terminal's own line-drawing characters for the frames.
+    void PutCell(int x, int y, const TCell& cell);
+    chtype AsciiGlyph(char32_t ch) const;
     chtype Attribute(std::uint8_t attr) const;
     bool ReadMouse(TEvent& event);
     KeyCode Translate(int c) const;
@@ -38,6 +45,7 @@ private:
     bool active_ = true;
     bool colors_ = false;
     bool sixteen_ = false;
+    bool utf8_ = false;
     TScreenBuffer last_{0, 0};
     std::map<int, KeyCode> extended_;
     std::uint8_t buttons_ = 0;
@@ -46,6 +54,8 @@ private:
 
 CursesBackend::CursesBackend(SCREEN* screen) : screen_(screen) {
     set_term(screen_);
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
     raw();
     noecho();
     nonl();
@@ -97,34 +107,62 @@ void CursesBackend::suspend() {
     delscreen(screen_);
 }
 
-chtype CursesBackend::Glyph(std::uint8_t ch) const {
+chtype CursesBackend::AsciiGlyph(char32_t ch) const {
     switch (ch) {
-        case 0xB3: case 0xBA: return ACS_VLINE;
-        case 0xC4: case 0xCD: return ACS_HLINE;
-        case 0xDA: case 0xC9: return ACS_ULCORNER;
-        case 0xBF: case 0xBB: return ACS_URCORNER;
-        case 0xC0: case 0xC8: return ACS_LLCORNER;
-        case 0xD9: case 0xBC: return ACS_LRCORNER;
-        case 0xC3: case 0xCC: return ACS_LTEE;
-        case 0xB4: case 0xB9: return ACS_RTEE;
-        case 0xC2: case 0xCB: return ACS_TTEE;
-        case 0xC1: case 0xCA: return ACS_BTEE;
-        case 0xC5: case 0xCE: return ACS_PLUS;
-        case 0xB0: return ACS_BOARD;
-        case 0xB1: case 0xB2: return ACS_CKBOARD;
-        case 0xDB: case 0xFE: return ACS_BLOCK;
-        case 0xDC: case 0xDF: case 0xDD: case 0xDE: return ' ';
-        case 0x10: return ACS_RARROW;
-        case 0x11: return ACS_LARROW;
-        case 0x1E: case 0x18: return ACS_UARROW;
-        case 0x1F: case 0x19: return ACS_DARROW;
-        case 0x12: return '|';
-        case 0x07: return ACS_BULLET;
-        case 0x0F: return '*';
+        case 0x2502: case 0x2551: return ACS_VLINE;
+        case 0x2500: case 0x2550: return ACS_HLINE;
+        case 0x250C: case 0x2554: return ACS_ULCORNER;
+        case 0x2510: case 0x2557: return ACS_URCORNER;
+        case 0x2514: case 0x255A: return ACS_LLCORNER;
+        case 0x2518: case 0x255D: return ACS_LRCORNER;
+        case 0x251C: case 0x2560: return ACS_LTEE;
+        case 0x2524: case 0x2563: return ACS_RTEE;
+        case 0x252C: case 0x2566: return ACS_TTEE;
+        case 0x2534: case 0x2569: return ACS_BTEE;
+        case 0x253C: case 0x256C: return ACS_PLUS;
+        case 0x2591: return ACS_BOARD;
+        case 0x2592: case 0x2593: return ACS_CKBOARD;
+        case 0x2588: case 0x25A0: return ACS_BLOCK;
+        case 0x2584: case 0x2580: case 0x258C: case 0x2590: return ' ';
+        case 0x25BA: return ACS_RARROW;
+        case 0x25C4: return ACS_LARROW;
+        case 0x25B2: case 0x2191: return ACS_UARROW;
+        case 0x25BC: case 0x2193: return ACS_DARROW;
+        case 0x2195: return '|';
+        case 0x2022: return ACS_BULLET;
+        case 0x263C: return '*';
         default: break;
     }
     if (ch < 32 || ch >= 127) return '?';
-    return ch;
+    return static_cast<chtype>(ch);
+}
+
+void CursesBackend::PutCell(int x, int y, const TCell& cell) {
+    const chtype attr = Attribute(cell.attr);
+    const int width = CharWidth(cell.ch);
+    // The terminal's idea of a character's width must be ours, or every later cell of the row
+    // would move: a character it measures otherwise is shown as question marks.
+    const bool agreed = utf8_ && cell.ch < 0x110000 &&
+                        ::wcwidth(static_cast<wchar_t>(cell.ch)) == width;
+    if (agreed && (cell.ch >= 127 || cell.mark != 0)) {
+        wchar_t text[3] = {static_cast<wchar_t>(cell.ch), static_cast<wchar_t>(cell.mark), 0};
+        if (::wcwidth(text[1]) != 0) text[1] = 0;
+        cchar_t wide;
+        setcchar(&wide, text, attr & (A_ATTRIBUTES & ~A_COLOR), static_cast<short>(PAIR_NUMBER(attr)), nullptr);
+        if (y == LINES - 1 && x + width >= COLS)
+            mvins_wch(y, x, &wide);
+        else
+            mvadd_wch(y, x, &wide);
+        return;
+    }
+    const chtype glyph = agreed ? static_cast<chtype>(cell.ch) : AsciiGlyph(cell.ch);
+    for (int k = 0; k < std::max(width, 1); ++k) {
+        // The bottom-right cell would scroll some terminals; ncurses handles it with insch.
+        if (y == LINES - 1 && x + k == COLS - 1)
+            mvinsch(y, x + k, glyph | attr);
+        else
+            mvaddch(y, x + k, glyph | attr);
+    }
 }
 
 chtype CursesBackend::Attribute(std::uint8_t attr) const {
@@ -148,12 +186,12 @@ void CursesBackend::flush(const TScreenBuffer& screen, TPoint cursor, bool curso
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const TCell& c = screen.at(x, y);
-            if (!full && last_.at(x, y) == c) continue;
-            // The bottom-right cell would scroll some terminals; ncurses handles it with insch.
-            if (y == LINES - 1 && x == COLS - 1)
-                mvinsch(y, x, Glyph(c.ch) | Attribute(c.attr));
-            else
-                mvaddch(y, x, Glyph(c.ch) | Attribute(c.attr));
+            const bool wide = c.ch != kWideTail && CharWidth(c.ch) == 2 && x + 1 < w;
+            const bool changed = full || !(last_.at(x, y) == c) ||
+                                 (wide && !(last_.at(x + 1, y) == screen.at(x + 1, y)));
+            // The right half of a wide character is written with its left half.
+            if (!changed || c.ch == kWideTail) continue;
+            PutCell(x, y, wide || CharWidth(c.ch) != 2 ? c : TCell{U' ', 0, c.attr});
         }
     }
     last_ = screen;

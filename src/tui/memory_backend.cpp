@@ -1,5 +1,7 @@
 #include "tui/backend.h"
 
+#include <algorithm>
+
 namespace pellux {
 
 void TScreenBuffer::resize(int width, int height) {
@@ -8,10 +10,29 @@ void TScreenBuffer::resize(int width, int height) {
     cells_.assign(static_cast<std::size_t>(width * height), TCell{});
 }
 
+void TScreenBuffer::put(int x, int y, const TCell& cell) {
+    TCell& target = at(x, y);
+    if (target.ch == kWideTail && cell.ch != kWideTail && x > 0) at(x - 1, y).ch = U' ';
+    if (target.ch != kWideTail && CharWidth(target.ch) == 2 && x + 1 < width_ &&
+        at(x + 1, y).ch == kWideTail && CharWidth(cell.ch) != 2)
+        at(x + 1, y).ch = U' ';
+    target = cell;
+}
+
+namespace {
+
+void AppendCell(std::string& s, const TCell& cell) {
+    if (cell.ch == kWideTail) return;
+    AppendUtf8(s, cell.ch);
+    if (cell.mark != 0) AppendUtf8(s, cell.mark);
+}
+
+}  // namespace
+
 std::string TScreenBuffer::row(int y) const {
     std::string s;
     if (y < 0 || y >= height_) return s;
-    for (int x = 0; x < width_; ++x) s += static_cast<char>(at(x, y).ch);
+    for (int x = 0; x < width_; ++x) AppendCell(s, at(x, y));
     return s;
 }
 
@@ -71,13 +92,18 @@ void MemoryBackend::resizeScreen(int width, int height) {
     push(e);
 }
 
+std::string MemoryBackend::cells(int y, int x, int count) const {
+    const int end = count < 0 ? screen_.width() : std::min(screen_.width(), x + count);
+    return text({x, y, end, y + 1});
+}
+
 std::string MemoryBackend::text(const TRect& r) const {
     std::string s;
     for (int y = r.a.y; y < r.b.y; ++y) {
         if (y > r.a.y) s += '\n';
         for (int x = r.a.x; x < r.b.x; ++x)
             if (x >= 0 && y >= 0 && x < screen_.width() && y < screen_.height())
-                s += static_cast<char>(screen_.at(x, y).ch);
+                AppendCell(s, screen_.at(x, y));
     }
     return s;
 }

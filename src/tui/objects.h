@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/messages.h"  // Command and the standard command codes
+#include "tui/commands.h"
 
 namespace pellux {
 
@@ -128,7 +128,7 @@ struct TEvent {
     static TEvent Mouse(std::uint16_t what, TPoint where, std::uint8_t buttons = mbLeftButton);
 };
 
-// Framework commands beside the standard ones of app/messages.h.
+// Framework commands beside the standard ones of tui/commands.h.
 constexpr Command cmCut = 20, cmCopy = 21, cmPaste = 22, cmUndo = 23, cmClear = 24,
                   cmTile = 25, cmCascade = 26;
 // Broadcasts among views.

@@ -12,44 +12,84 @@ std::ostream& operator<<(std::ostream& os, const TDataValue& v) {
 // ---- TDrawBuffer ----
 
 void TDrawBuffer::moveChar(int indent, char c, std::uint8_t attr, int count) {
+    const char32_t glyph = Cp437Glyph(static_cast<std::uint8_t>(c));
     for (int i = 0; i < count && indent + i < size(); ++i) {
         if (indent + i < 0) continue;
         TCell& cell = cells_[static_cast<std::size_t>(indent + i)];
-        if (c != 0) cell.ch = static_cast<std::uint8_t>(c);
+        if (c != 0) {
+            cell.ch = glyph;
+            cell.mark = 0;
+        }
         if (attr != 0) cell.attr = attr;
     }
 }
 
-int TDrawBuffer::moveStr(int indent, std::string_view str, std::uint8_t attr) {
-    int n = 0;
-    for (char c : str) {
-        int i = indent + n;
-        if (i >= size()) break;
-        if (i >= 0) {
-            cells_[static_cast<std::size_t>(i)].ch = static_cast<std::uint8_t>(c);
-            if (attr != 0) cells_[static_cast<std::size_t>(i)].attr = attr;
+int TDrawBuffer::putTextChar(int indent, const TextChar& tc, std::uint8_t attr) {
+    if (tc.width == 0) {
+        if (indent > 0 && indent <= size()) {
+            TCell& before = cells_[static_cast<std::size_t>(indent - 1)];
+            if (before.mark == 0 && before.ch != kWideTail) before.mark = tc.shown;
         }
-        ++n;
+        return 0;
+    }
+    if (indent >= size()) return tc.width;
+    if (tc.width == 2 && indent + 1 >= size()) {
+        // Half a wide character cannot be shown: a blank stands in for it.
+        if (indent >= 0) {
+            TCell& cell = cells_[static_cast<std::size_t>(indent)];
+            cell = TCell{U' ', 0, attr != 0 ? attr : cell.attr};
+        }
+        return 2;
+    }
+    for (int k = 0; k < tc.width; ++k) {
+        const int i = indent + k;
+        if (i < 0) continue;
+        TCell& cell = cells_[static_cast<std::size_t>(i)];
+        // A wide character cut at the buffer's left edge shows its visible half as a blank.
+        cell.ch = k == 0 ? tc.shown : (indent < 0 ? U' ' : kWideTail);
+        cell.mark = 0;
+        if (attr != 0) cell.attr = attr;
+    }
+    return tc.width;
+}
+
+int TDrawBuffer::putCodePoint(int indent, char32_t c, std::uint8_t attr) {
+    TextChar tc;
+    tc.shown = IsControlCharacter(c) ? ControlPlaceholder(c) : c;
+    tc.width = IsControlCharacter(c) ? 1 : CharWidth(c);
+    return putTextChar(indent, tc, attr);
+}
+
+int TDrawBuffer::moveText(int indent, std::string_view text, TextEncoding encoding,
+                          std::uint8_t attr) {
+    int n = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const TextChar tc = ReadTextChar(text, at, encoding);
+        at += static_cast<std::size_t>(tc.bytes);
+        if (indent + n >= size()) break;
+        n += putTextChar(indent + n, tc, attr);
     }
     return n;
+}
+
+int TDrawBuffer::moveStr(int indent, std::string_view str, std::uint8_t attr) {
+    return moveText(indent, str, TextEncoding::Utf8, attr);
 }
 
 int TDrawBuffer::moveCStr(int indent, std::string_view str, std::uint8_t lowAttr,
                           std::uint8_t highAttr) {
     int n = 0;
     bool high = false;
-    for (char c : str) {
-        if (c == '~') {
+    for (std::size_t at = 0; at < str.size();) {
+        if (str[at] == '~') {
             high = !high;
+            ++at;
             continue;
         }
-        int i = indent + n;
-        if (i >= size()) break;
-        if (i >= 0) {
-            cells_[static_cast<std::size_t>(i)].ch = static_cast<std::uint8_t>(c);
-            cells_[static_cast<std::size_t>(i)].attr = high ? highAttr : lowAttr;
-        }
-        ++n;
+        const TextChar tc = ReadTextChar(str, at, TextEncoding::Utf8);
+        at += static_cast<std::size_t>(tc.bytes);
+        if (indent + n >= size()) break;
+        n += putTextChar(indent + n, tc, high ? highAttr : lowAttr);
     }
     return n;
 }
@@ -59,8 +99,11 @@ void TDrawBuffer::putAttribute(int indent, std::uint8_t attr) {
 }
 
 void TDrawBuffer::putChar(int indent, char c) {
-    if (indent >= 0 && indent < size())
-        cells_[static_cast<std::size_t>(indent)].ch = static_cast<std::uint8_t>(c);
+    if (indent >= 0 && indent < size()) {
+        TCell& cell = cells_[static_cast<std::size_t>(indent)];
+        cell.ch = Cp437Glyph(static_cast<std::uint8_t>(c));
+        cell.mark = 0;
+    }
 }
 
 // ---- TView ----
@@ -174,10 +217,18 @@ void TView::WriteBuf(int x, int y, int w, int h, const TDrawBuffer& b) {
     for (int row = 0; row < h; ++row) {
         int gy = offset.y + y + row;
         if (gy < clip.a.y || gy >= clip.b.y) continue;
-        for (int col = 0; col < w && col < b.size(); ++col) {
+        const int last = std::min(w, b.size());
+        for (int col = 0; col < last; ++col) {
             int gx = offset.x + x + col;
             if (gx < clip.a.x || gx >= clip.b.x) continue;
-            screen.at(gx, gy) = b.data()[col];
+            TCell cell = b.data()[col];
+            // Half a wide character, clipped or cut from its other half, shows as a blank.
+            const bool tailClipped = col + 1 >= last || gx + 1 >= clip.b.x ||
+                                     b.data()[col + 1].ch != kWideTail;
+            if (cell.ch == kWideTail ? col == 0 || gx == clip.a.x
+                                     : CharWidth(cell.ch) == 2 && tailClipped)
+                cell = TCell{U' ', 0, cell.attr};
+            screen.put(gx, gy, cell);
         }
     }
 }

@@ -38,7 +38,9 @@ constexpr std::uint8_t dmDragMove = 0x01, dmDragGrow = 0x02, dmLimitLoX = 0x10,
 // Where the focused-event routing of a group stands.
 enum class TPhase { focused, preProcess, postProcess };
 
-// A line of cells built before it is written.
+// A line of cells built before it is written. A `char` argument is a glyph of the PC character
+// set (the framework's frames, shades and arrows); text is UTF-8, and a byte that is no part of
+// a valid UTF-8 sequence shows as its PC glyph. Control characters show as placeholders.
 class TDrawBuffer {
 public:
     TDrawBuffer() : cells_(256) {}
@@ -47,12 +49,19 @@ public:
     int moveStr(int indent, std::string_view str, std::uint8_t attr);
     // Writes str; text between "~" marks gets the high attribute.
     int moveCStr(int indent, std::string_view str, std::uint8_t lowAttr, std::uint8_t highAttr);
+    // Writes the bytes of a document's text as the encoding reads them (a tab is one blank);
+    // returns the number of cells written.
+    int moveText(int indent, std::string_view text, TextEncoding encoding, std::uint8_t attr);
     void putAttribute(int indent, std::uint8_t attr);
     void putChar(int indent, char c);
+    // One character; a wide one takes this cell and the next. Returns the cells it took.
+    int putCodePoint(int indent, char32_t c, std::uint8_t attr);
     const TCell* data() const { return cells_.data(); }
     int size() const { return static_cast<int>(cells_.size()); }
 
 private:
+    // Writes one character read from text; `width` 0 adds a combining mark to the cell before.
+    int putTextChar(int indent, const TextChar& tc, std::uint8_t attr);
     std::vector<TCell> cells_;
 };
 

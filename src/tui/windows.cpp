@@ -255,7 +255,7 @@ void TScrollBar::Draw() {
     if (Vertical()) {
         for (int y = 0; y < n; ++y) {
             TDrawBuffer one;
-            one.moveChar(0, static_cast<char>(b.data()[y].ch), b.data()[y].attr, 1);
+            one.putCodePoint(0, b.data()[y].ch, b.data()[y].attr);
             WriteLine(0, y, 1, 1, one);
         }
     } else {

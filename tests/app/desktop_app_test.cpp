@@ -69,8 +69,8 @@ protected:
 
 TEST_F(DesktopAppTest, MenuBarAndStatusLineRows) {
     app_->Repaint();
-    EXPECT_EQ(screen_.row(0).substr(0, 60), "  File  Edit  Window  Control  Format  Traverse  About(2.2) ");
-    EXPECT_EQ(screen_.row(24).substr(0, 54), " Alt-X:Exit  Alt-F10:Toggle 43/50  F10:Menu  F1:Help  ");
+    EXPECT_EQ(screen_.cells(0, 0, 60), "  File  Edit  Window  Control  Format  Traverse  About(2.2) ");
+    EXPECT_EQ(screen_.cells(24, 0, 54), " Alt-X:Exit  Alt-F10:Toggle 43/50  F10:Menu  F1:Help  ");
 }
 
 TEST_F(DesktopAppTest, EveryMenuShowsItsItemsWithParamTexts) {
@@ -246,12 +246,12 @@ TEST_F(DesktopAppTest, IndicatorsStayInTheirCornersAcrossScreenModes) {
     EXPECT_EQ(app_->memoryIndicator->GetBounds(), (TRect{70, 24, 79, 25}));
     app_->Idle();
     app_->Repaint();
-    EXPECT_EQ(screen_.row(0).substr(66), std::string(14, ' '));
+    EXPECT_EQ(screen_.cells(0, 66), std::string(14, ' '));
     EXPECT_EQ(app_->backtrackIndicator->text, "");
     depth = 3;
     app_->Idle();
     app_->Repaint();
-    EXPECT_EQ(screen_.row(0).substr(66), "Back <<<      ");
+    EXPECT_EQ(screen_.cells(0, 66), "Back <<<      ");
     EXPECT_NE(app_->memoryIndicator->value, 0);
 
     screen_.pushKey(kbAltF10);
@@ -450,13 +450,13 @@ TEST_F(DesktopAppTest, ProgressWindowShowsCaptionAndCounterAtOnce) {
     EXPECT_EQ(wait.window()->size, (TPoint{19, 7}));
     EXPECT_EQ(wait.window()->title, "WAIT");
     // Centred on the desktop: columns 30 to 48, rows 1 + 8 to 1 + 14.
-    EXPECT_EQ(screen_.row(9).substr(30, 19).find(" WAIT "), 6u);
-    EXPECT_EQ(screen_.row(11).substr(31, 17), "  Processing...  ");
-    EXPECT_EQ(screen_.row(13).substr(33, 11), "Line# .....");
+    EXPECT_EQ(screen_.cells(9, 36, 6), " WAIT ");
+    EXPECT_EQ(screen_.cells(11, 31, 17), "  Processing...  ");
+    EXPECT_EQ(screen_.cells(13, 33, 11), "Line# .....");
     program_->progress.ReportProgress(0);
-    EXPECT_EQ(screen_.row(13).substr(33, 11), "Line# 0    ");
+    EXPECT_EQ(screen_.cells(13, 33, 11), "Line# 0    ");
     program_->progress.ReportProgress(200);
-    EXPECT_EQ(screen_.row(13).substr(33, 11), "Line# 200  ");
+    EXPECT_EQ(screen_.cells(13, 33, 11), "Line# 200  ");
     program_->progress.CloseProgress();
     EXPECT_EQ(wait.window(), nullptr);
     EXPECT_EQ(screen_.row(13).find("Line#"), std::string::npos);

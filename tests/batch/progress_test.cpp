@@ -1,10 +1,10 @@
-#include "batch/progress.h"
+#include "report/progress.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app/messages.h"
+#include "report/messages.h"
 
 namespace pellux {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "batch/batch_test_support.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 
 namespace pellux {
 namespace {

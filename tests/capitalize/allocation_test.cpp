@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "capitalize/capitalize.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "capitalize/capitalize.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "app/program.h"
 #include "document/document.h"
 #include "options/settings.h"

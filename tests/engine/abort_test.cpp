@@ -1,5 +1,5 @@
 // The abort channel: report lines exactly as built, where they go, and which codes stay silent.
-#include "engine/abort.h"
+#include "report/abort.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "engine_test_support.h"
 
 namespace pellux {

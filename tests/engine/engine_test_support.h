@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/messages.h"
-#include "engine/abort.h"
+#include "report/messages.h"
+#include "report/abort.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux::engine_testing {
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "capitalize/capitalize.h"
 #include "document/document.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "engine/engine.h"
 #include "options/settings.h"
 #include "platform/platform.h"
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 namespace pellux::layout_testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 

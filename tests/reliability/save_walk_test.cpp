@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <sstream>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "capitalize/capitalize.h"
-#include "engine/abort.h"
+#include "report/abort.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "reliability/reliability_support.h"

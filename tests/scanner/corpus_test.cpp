@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "report/messages.h"
 #include "document/document.h"
 #include "platform/platform.h"
 #include "scanner/scanner.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "symbols/index_command.h"
+#include "app/index_command.h"
 #include "symbols/symbols_test_support.h"
 
 namespace pellux {

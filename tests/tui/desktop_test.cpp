@@ -131,10 +131,9 @@ TEST(DeskTopTest, FrameShowsTitleAndIconsOnScreen) {
     TestApp app(screen);
     app.deskTop->Insert(new TWindow({10, 5, 40, 15}, "Title", wnNoNumber));
     app.Run();  // nothing scripted: one paint, then the end
-    std::string top = screen.row(6).substr(10, 30);
-    EXPECT_EQ(top.substr(0, 6), "\xC9\xCD[\xFE]\xCD");
-    EXPECT_TRUE(Contains(top, " Title "));
-    EXPECT_EQ(top.substr(25, 5), "[\x18]\xCD\xBB");
+    EXPECT_EQ(screen.cells(6, 10, 6), "╔═[■]═");
+    EXPECT_TRUE(Contains(screen.cells(6, 10, 30), " Title "));
+    EXPECT_EQ(screen.cells(6, 35, 5), "[↑]═╗");
 }
 
 TEST(IndicatorTest, DrawsLineAndColumnWithColonOnTheEighthCell) {
@@ -150,14 +149,14 @@ TEST(IndicatorTest, DrawsLineAndColumnWithColonOnTheEighthCell) {
         std::string row;
     };
     const Case cases[] = {
-        {{0, 0}, false, "\xCD\xCD\xCD\xCD\xCD 1:1 \xCD\xCD\xCD\xCD"},
-        {{4, 119}, true, "\x0F\xCD\xCD 120:5 \xCD\xCD\xCD\xCD"},
+        {{0, 0}, false, "═════ 1:1 ════"},
+        {{4, 119}, true, "☼══ 120:5 ════"},
     };
     for (const Case& c : cases) {
         ind->SetValue(c.location, c.modified);
         app.Repaint();
-        EXPECT_EQ(screen.row(10).substr(2, 14), c.row);
-        EXPECT_EQ(screen.row(10)[2 + 7], ':');
+        EXPECT_EQ(screen.cells(10, 2, 14), c.row);
+        EXPECT_EQ(screen.cells(10, 2 + 7, 1), ":");
     }
 }
 
@@ -246,7 +245,7 @@ TEST(StatusLineTest, KeysAndClicksBecomeCommands) {
     TestApp app(screen);
     app.statusLine->items.push_back({"~F9~ Make", kbF9, 1009});
     app.Repaint();
-    EXPECT_EQ(screen.row(24).substr(0, 31), " Alt-X Exit  F10 Menu  F9 Make ");
+    EXPECT_EQ(screen.cells(24, 0, 31), " Alt-X Exit  F10 Menu  F9 Make ");
     screen.pushKey(kbF9);
     screen.pushClick({25, 24});
     app.Run();
@@ -428,7 +427,7 @@ TEST(ProgramTest, TerminalResizeMovesTheBarsAndGrowsTheDesktop) {
     EXPECT_EQ(app.deskTop->GetBounds(), (TRect{0, 1, 100, 29}));
     EXPECT_EQ(w->GetBounds(), (TRect{0, 0, 50, 28}));  // in proportion
     app.Repaint();
-    EXPECT_EQ(screen.row(29).substr(0, 12), " Alt-X Exit ");
+    EXPECT_EQ(screen.cells(29, 0, 12), " Alt-X Exit ");
 }
 
 }  // namespace

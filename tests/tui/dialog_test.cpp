@@ -211,7 +211,7 @@ TEST(MessageBoxTest, LayoutButtonsAndTextAsGiven) {
     EXPECT_EQ(result, cmCancel);  // the script ran out
     // The text stands on the screen as passed, from column 3 of row 2 of the box.
     int y = 1 + (23 - 9) / 2 + 2;
-    EXPECT_EQ(screen.row(y).substr(23, 18), "Done 100% -- %d %s");
+    EXPECT_EQ(screen.cells(y, 23, 18), "Done 100% -- %d %s");
 }
 
 TEST(MessageBoxTest, ResultsOfKeys) {

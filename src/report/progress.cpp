@@ -1,6 +1,6 @@
-#include "batch/progress.h"
+#include "report/progress.h"
 
-#include "app/messages.h"
+#include "report/messages.h"
 
 namespace pellux {
 

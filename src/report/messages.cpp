@@ -1,4 +1,4 @@
-#include "app/messages.h"
+#include "report/messages.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "scanner/token_kinds.h"
+#include "tokens/token_kinds.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "engine/abort.h"
+#include "report/abort.h"
 
 #include <array>
 
-#include "app/messages.h"
+#include "report/messages.h"
 
 namespace pellux {
 

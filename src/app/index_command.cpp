@@ -1,4 +1,4 @@
-#include "symbols/index_command.h"
+#include "app/index_command.h"
 
 #include <cerrno>
 #include <string>
