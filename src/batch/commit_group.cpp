@@ -16,41 +16,42 @@ SyncPool::~SyncPool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void SyncPool::Run(const std::vector<std::function<void()>>& tasks) {
-    if (tasks.empty()) return;
-    while (static_cast<int>(threads_.size()) + 1 < wanted_) {
-        threads_.emplace_back([this] { Work(); });
+void SyncPool::Submit(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(task));
+        ++unfinished_;
+        if (static_cast<int>(threads_.size()) < wanted_ && threads_.size() < unfinished_) {
+            threads_.emplace_back([this] { Work(); });
+        }
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    tasks_ = &tasks;
-    next_ = 0;
-    running_ = 0;
-    wake_.notify_all();
-    while (TakeTask(lock)) {
-    }
-    done_.wait(lock, [&] { return next_ >= tasks.size() && running_ == 0; });
-    tasks_ = nullptr;
+    wake_.notify_one();
 }
 
-bool SyncPool::TakeTask(std::unique_lock<std::mutex>& lock) {
-    if (tasks_ == nullptr || next_ >= tasks_->size()) return false;
-    const std::function<void()>& task = (*tasks_)[next_++];
-    ++running_;
-    lock.unlock();
-    task();
-    lock.lock();
-    --running_;
-    if (next_ >= tasks_->size() && running_ == 0) done_.notify_all();
-    return true;
+void SyncPool::Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!queue_.empty()) {
+        std::function<void()> task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        --unfinished_;
+    }
+    done_.wait(lock, [&] { return unfinished_ == 0; });
 }
 
 void SyncPool::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock,
-                   [&] { return stopping_ || (tasks_ != nullptr && next_ < tasks_->size()); });
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
-        TakeTask(lock);
+        std::function<void()> task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        if (--unfinished_ == 0) done_.notify_all();
     }
 }
 
@@ -199,7 +200,19 @@ GroupedFile& CommitGroup::Add() {
     return files_.emplace_back();
 }
 
-void CommitGroup::Staged(GroupedFile& file) { bytes_ += file.newText.size(); }
+CommitGroup::~CommitGroup() { pool_.Wait(); }
+
+void CommitGroup::Staged(GroupedFile& file) {
+    bytes_ += file.newText.size();
+    if (limits_.syncThreads <= 0) return;  // at the commit, in file order
+    GroupedFile* staged = &file;  // a deque's elements stay where they are
+    if (file.backup.pending()) {
+        pool_.Submit([this, staged] { staged->backupSyncError = fs_.syncStaged(staged->backup); });
+    }
+    if (file.source.pending()) {
+        pool_.Submit([this, staged] { staged->sourceSyncError = fs_.syncStaged(staged->source); });
+    }
+}
 
 bool CommitGroup::Full() const {
     if (files_.empty()) return false;
@@ -221,22 +234,25 @@ CommitOutcome CommitGroup::Commit() {
     CommitOutcome outcome{count, false, 0};
     if (count == 0) return outcome;
 
-    // Every staged file and the journal reach the disk before any name changes.
-    std::vector<IoError> backupErrors(count, 0), sourceErrors(count, 0);
-    std::vector<std::function<void()>> syncs;
-    syncs.reserve(2 * count + 1);
-    syncs.emplace_back([this] { journal_.Sync(); });  // the run goes on without a journal
-    // The directories the temporaries were made in are synced too, so that a staged backup's
-    // name lasts even where the file system does not keep the order of later renames.
+    // Every staged file, the journal and the temporaries' directories reach the disk before any
+    // name changes. With sync threads the files' syncs began as they were staged.
+    const bool concurrent = limits_.syncThreads > 0;
+    auto run = [&](std::function<void()> sync) {
+        if (concurrent) {
+            pool_.Submit(std::move(sync));
+        } else {
+            sync();
+        }
+    };
+    run([this] { journal_.Sync(); });  // the run goes on without a journal
     std::vector<std::pair<std::string, std::size_t>> directories;
-    std::vector<IoError> directoryErrors;
     for (std::size_t i = 0; i < count; ++i) {
         GroupedFile& file = files_[i];
-        if (file.backup.pending()) {
-            syncs.emplace_back([&, i] { backupErrors[i] = fs_.syncStaged(files_[i].backup); });
+        if (!concurrent && file.backup.pending()) {
+            file.backupSyncError = fs_.syncStaged(file.backup);
         }
-        if (file.source.pending()) {
-            syncs.emplace_back([&, i] { sourceErrors[i] = fs_.syncStaged(files_[i].source); });
+        if (!concurrent && file.source.pending()) {
+            file.sourceSyncError = fs_.syncStaged(file.source);
         }
         for (const FileSystem::StagedFile* staged : {&file.backup, &file.source}) {
             if (!staged->pending()) continue;
@@ -246,17 +262,18 @@ CommitOutcome CommitGroup::Commit() {
             if (!known) directories.emplace_back(directory, i);
         }
     }
-    directoryErrors.assign(directories.size(), 0);
+    // The temporaries' names: a staged backup's lasts even where the file system does not keep
+    // the order of later renames.
+    std::vector<IoError> directoryErrors(directories.size(), 0);
     for (std::size_t d = 0; d < directories.size(); ++d) {
-        syncs.emplace_back(
-            [&, d] { directoryErrors[d] = fs_.syncDirectory(directories[d].first); });
+        run([&, d] { directoryErrors[d] = fs_.syncDirectory(directories[d].first); });
     }
-    if (limits_.syncThreads > 0 && syncs.size() > 2) {
-        pool_.Run(syncs);
-    } else {
-        for (const std::function<void()>& sync : syncs) sync();
+    if (concurrent) pool_.Wait();
+    std::vector<IoError> backupErrors(count, 0), sourceErrors(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        backupErrors[i] = files_[i].backupSyncError;
+        sourceErrors[i] = files_[i].sourceSyncError;
     }
-
     for (std::size_t d = 0; d < directories.size(); ++d) {
         if (directoryErrors[d] == 0) continue;
         const std::size_t i = directories[d].second;
@@ -290,6 +307,7 @@ CommitOutcome CommitGroup::Commit() {
 }
 
 void CommitGroup::Clear() {
+    pool_.Wait();
     files_.clear();
     bytes_ = 0;
 }
@@ -331,6 +349,7 @@ void CommitGroup::SyncDirectories(CommitOutcome& outcome) {
 }
 
 void CommitGroup::Discard() {
+    pool_.Wait();
     for (GroupedFile& file : files_) {
         fs_.discardStaged(file.backup);
         fs_.discardStaged(file.source);

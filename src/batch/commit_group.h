@@ -34,7 +34,7 @@ struct CommitLimits {
     int syncThreads = 32;           // 0: the syncs run on the caller's thread, in file order
 };
 
-// Runs a list of tasks on a few threads (the caller's among them) and returns when all are done.
+// Runs tasks on a few threads in the background; Wait returns once every task given is done.
 class SyncPool {
 public:
     explicit SyncPool(int threads) : wanted_(threads) {}
@@ -42,20 +42,20 @@ public:
     SyncPool(const SyncPool&) = delete;
     SyncPool& operator=(const SyncPool&) = delete;
 
-    void Run(const std::vector<std::function<void()>>& tasks);
+    void Submit(std::function<void()> task);
+    // The caller runs tasks still queued meanwhile.
+    void Wait();
 
 private:
     void Work();
-    bool TakeTask(std::unique_lock<std::mutex>& lock);
 
     int wanted_;
-    std::vector<std::thread> threads_;  // started at the first Run
+    std::vector<std::thread> threads_;  // started as tasks come
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    const std::vector<std::function<void()>>* tasks_ = nullptr;
-    std::size_t next_ = 0;
-    std::size_t running_ = 0;
+    std::deque<std::function<void()>> queue_;
+    std::size_t unfinished_ = 0;
     bool stopping_ = false;
 };
 
@@ -111,6 +111,8 @@ struct GroupedFile {
     // The reports up to this file's backup step and up to its source step (see HeldReports).
     std::size_t consoleBeforeBackup = 0, logBeforeBackup = 0;
     std::size_t consoleBeforeSource = 0, logBeforeSource = 0;
+    IoError backupSyncError = 0;  // set by the sync, which may run on a pool thread
+    IoError sourceSyncError = 0;
     std::string reportFileName;  // what an abort report of this file begins with
     int reportLine = -1;
     int turn = 0;  // the file's place in the run
@@ -128,6 +130,9 @@ struct CommitOutcome {
 class CommitGroup {
 public:
     CommitGroup(FileSystem& files, const CommitLimits& limits, TemporaryJournal& journal);
+    ~CommitGroup();
+    CommitGroup(const CommitGroup&) = delete;
+    CommitGroup& operator=(const CommitGroup&) = delete;
 
     // A new file at the end of the group.
     GroupedFile& Add();
@@ -135,7 +140,8 @@ public:
     std::size_t size() const { return files_.size(); }
     GroupedFile& at(std::size_t index) { return files_[index]; }
     GroupedFile& back() { return files_.back(); }
-    // Called once a file's staging is done.
+    // Called once a file's staging is done: with sync threads, its syncs start now, while the
+    // next files are staged.
     void Staged(GroupedFile& file);
     // True when the group has reached a bound and is to be committed before the next file.
     bool Full() const;
@@ -157,8 +163,8 @@ private:
     FileSystem& fs_;
     CommitLimits limits_;
     TemporaryJournal& journal_;
+    std::deque<GroupedFile> files_;  // before the pool, whose tasks use them, goes
     SyncPool pool_;
-    std::deque<GroupedFile> files_;
     std::size_t bytes_ = 0;
     std::chrono::steady_clock::time_point startedAt_;
 };
