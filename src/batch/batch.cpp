@@ -686,8 +686,8 @@ bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view 
     file.logBeforeSource = beforeSource.log;
     // The text the token check read is the text the source gets: no second read of the scratch.
     file.newText = newText;
-    const IoError error =
-        s_.files.stageReplacement(sourceName, newText, file.source, nullptr, journal_->SourceNote());
+    const IoError error = s_.files.stageReplacement(sourceName, newText, file.source, nullptr,
+                                                    journal_->SourceNote());
     group_->Staged(file);
     if (error == 0) return true;
     s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + sourceName, error));

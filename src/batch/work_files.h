@@ -78,7 +78,8 @@ public:
     std::string DataFileName(std::string_view extension) const;
 
     // True when `path` names one of the program's own files in the home directory (Pellux.INI,
-    // .CAP, .LOG, .TMP, .LCK, .JNL, .PRN, .TPC, .DOC): a batch run over "*" there must leave them alone.
+    // .CAP, .LOG, .TMP, .LCK, .JNL, .PRN, .TPC, .DOC): a batch run over "*" there must leave
+    // them alone.
     // It walks the path's components: ask it only of a file that ExistingWorkFiles names.
     bool IsWorkFile(const std::string& path) const;
     // The statuses (links followed) of the program's own files in the home directory that exist

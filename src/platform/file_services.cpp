@@ -242,40 +242,16 @@ IoError FileSystem::copyFile(const std::string& from, const std::string& to) {
 
 IoError FileSystem::backUpByLink(const std::string& from, const std::string& to,
                                  bool& linked) {
-    linked = false;
-    std::string source;
-    FileStatus original;
-    if (ResolveLinks(from, source, original) != 0) return 0;  // the copy reports it
-    if (original.type != FileType::Regular || original.links != 1) return 0;
-    std::string target;
-    FileStatus old;
-    if (IoError e = ResolveLinks(to, target, old)) return e;
-    if (old.type == FileType::Directory) return EISDIR;
-    if (SameFile(original, old)) return 0;
-    // No backup yet: the link itself makes it, at once and whole; one that appeared since is
-    // replaced as any old one is.
-    if (old.type == FileType::None) {
-        const IoError error = link(source, target);
-        if (error == 0) {
-            linked = true;
-            return 0;
-        }
-        if (error != EEXIST) return 0;  // no hard link here: the caller copies
-    }
-    std::string temporary;
-    IoError error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        temporary = TemporaryNameBeside(target);
-        error = link(source, temporary);
-    }
-    if (error != 0) return 0;  // no hard link here (EXDEV, EPERM, ENOSYS...): the caller copies
-    error = rename(temporary, target);
+    StagedFile staged;
+    IoError error = stageLink(from, to, staged, linked);
+    if (error != 0 || !linked) return error;
+    error = syncStaged(staged);
+    if (error == 0) error = commitStaged(staged);
     if (error != 0) {
-        remove(temporary);
-        return error;
+        discardStaged(staged);
+        linked = false;
     }
-    linked = true;
-    return 0;
+    return error;
 }
 
 IoError FileSystem::stageLink(const std::string& from, const std::string& to,

@@ -169,12 +169,12 @@ public:
     // Makes `to` a backup of `from` without copying, for a caller that is about to replace
     // `from` with replaceFileAtomically: when `from` is an ordinary file with a single name, `to`
     // becomes a second name of that file (a hard link made beside `to`'s target under a
-    // temporary name, then renamed into place), and once `from` is replaced the original file
-    // goes on as `to` alone. `linked` tells whether that was done; false with 0 means that a link
-    // cannot stand for a copy here (a file with more names would go on sharing it with them; `to`
-    // already a name of it; another file system; no hard links; `from` not to be examined), and
-    // the caller copies. `to` keeps its symbolic link as replaceFileAtomically does; on a failure
-    // `to` is as it was.
+    // temporary name, synced, then renamed into place), and once `from` is replaced the original
+    // file goes on as `to` alone. `linked` tells whether that was done; false with 0 means that
+    // a link cannot stand for a copy here (a file with more names would go on sharing it with
+    // them; `to` already a name of it; another file system; no hard links; `from` not to be
+    // examined), and the caller copies. `to` keeps its symbolic link as replaceFileAtomically
+    // does; on a failure `to` is as it was.
     IoError backUpByLink(const std::string& from, const std::string& to, bool& linked);
 
     // A replacement in three steps, so that a caller can make many files durable together

@@ -1,10 +1,11 @@
 // A batch run over a few files with every single I/O step failing in turn: for each kind of
 // step (open, read, write, sync, rename, close) and every n up to the number of such steps a
 // clean run makes, the n-th one fails; once with the files replaced one at a time, once with all
-// of them committed as one group (syncs in file order, so that the n-th step is always the same). Whatever fails, each source is either untouched or completely
-// reformatted, every backup the run wrote is a byte-exact copy of its source's original, an old
-// backup kept without /R stays as it was, no temporary file is left beside the sources, and the
-// run says that it failed.
+// of them committed as one group (syncs in file order, so that the n-th step is always the
+// same). Whatever fails, each source is either untouched or completely reformatted, every backup
+// the run wrote is a byte-exact copy of its source's original, an old backup kept without /R
+// stays as it was, no temporary file is left beside the sources, and the run says that it
+// failed.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -145,7 +145,8 @@ TEST(InterruptedRun, KilledAnywhereLeavesEverySourceWholeAndEveryBackupExact) {
         EXPECT_EQ(next.status, 0) << next.out;
         const std::map<std::string, std::string> after = Snapshot(root / "src");
         for (const auto& [name, bytes] : after) {
-            EXPECT_FALSE(name.starts_with(".")) << "temporary " << name << " left after the next run";
+            EXPECT_FALSE(name.starts_with("."))
+                << "temporary " << name << " left after the next run";
         }
         for (const std::string& name : names) {
             const bool isNew = after.count(name) && after.at(name) == reformatted.at(name) &&
