@@ -161,9 +161,14 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmLoadStyle: LoadStyle(); break;
         case cmSaveStyle: SaveStyle(); break;
         case cmResetDefaults: ResetDefaults(); break;
-        // Carried out by the editor, the formatter, the traversal commands, the settings dialogs
-        // and the help viewer once they register their handlers.
-        case cmSaveFile: case cmCut: case cmCopy: case cmPaste: case cmClear: case cmSelectBlock:
+        case cmSaveFile: SaveFile(); break;
+        case cmCut: Cut(); break;
+        case cmCopy: Copy(); break;
+        case cmPaste: Paste(); break;
+        case cmClear: Clear(); break;
+        // Carried out by the formatter, the traversal commands, the settings dialogs and the
+        // help viewer once they register their handlers.
+        case cmSelectBlock:
         case cmGeneralOptions: case cmSpacesOptions: case cmIfOptions: case cmIndentationOptions:
         case cmCapitalizationRules: case cmReformatSource: case cmAlignWithOther:
         case cmReplaceOriginal: case cmDefinition: case cmRelaxed: case cmInherited:
@@ -181,7 +186,74 @@ void PelluxApp::OpenSourceDialog(const std::string& mask) {
     ExecuteDialog(dialog, [&](TDialog& d, Command result) {
         if (result != cmCancel) name = static_cast<TFileDialog&>(d).GetFileName();
     });
-    if (!name.empty() && openInWindow) openInWindow(name);
+    if (!name.empty()) OpenInWindow(name);
+}
+
+// ---- editor windows ----
+
+TEditorView* PelluxApp::CurrentEditor() const { return program.editors.currentEditor; }
+
+const std::string& PelluxApp::CurrentFileName() const { return program.editors.currentFileName; }
+
+TEditorView* PelluxApp::FindEditor(const std::string& name) {
+    return pellux::FindEditor(*deskTop, name, program.files);
+}
+
+TEditorView* PelluxApp::OpenInWindow(const std::string& name) {
+    const std::string fullName = AbsoluteFileName(program.files, name);
+    if (TEditorView* view = FindEditor(fullName)) {
+        // Reloading would throw away what the user typed: only after asking.
+        bool reload = true;
+        if (view->document().modified())
+            reload = program.messages.ShowMessage(view->fileName() + " changed. Discard the changes and reload?",
+                                                  mfWarning | mfYesButton | mfNoButton, cmNo) == cmYes;
+        if (reload) {
+            view->LoadIntoEditor(view->fileName());
+            if (auto* window = dynamic_cast<TEditorWindow*>(view->owner)) window->UpdateTitle();
+            view->ScrollTo(0, 0);
+            view->SyncView();
+        }
+        if (view->owner != nullptr) view->owner->Select();
+        view->NoteFocus();
+        return view;
+    }
+    TWindow* window = InsertWindow(OpenEditorWindow(deskTop->GetExtent(), fullName, program.editors));
+    if (window == nullptr) return nullptr;
+    TEditorView* view = static_cast<TEditorWindow*>(window)->editor;
+    view->NoteFocus();
+    return view;
+}
+
+TEditorView* PelluxApp::OpenDocumentWindow(const std::string& name, std::unique_ptr<SourceDocument> document,
+                                           bool readOnly, std::string readOnlyReason) {
+    if (document == nullptr) return nullptr;
+    TWindow* window = InsertWindow(pellux::OpenDocumentWindow(deskTop->GetExtent(), AbsoluteFileName(program.files, name),
+                                                              std::move(document), program.editors, readOnly,
+                                                              std::move(readOnlyReason)));
+    if (window == nullptr) return nullptr;
+    TEditorView* view = static_cast<TEditorWindow*>(window)->editor;
+    view->NoteFocus();
+    return view;
+}
+
+void PelluxApp::SaveFile() {
+    if (TEditorView* view = CurrentEditor()) view->Save();
+}
+
+void PelluxApp::Cut() {
+    if (TEditorView* view = CurrentEditor()) view->Cut();
+}
+
+void PelluxApp::Copy() {
+    if (TEditorView* view = CurrentEditor()) view->Copy();
+}
+
+void PelluxApp::Paste() {
+    if (TEditorView* view = CurrentEditor()) view->Paste();
+}
+
+void PelluxApp::Clear() {
+    if (TEditorView* view = CurrentEditor()) view->Clear();
 }
 
 std::string PelluxApp::StyleFileDialog(const std::string& title) {
@@ -253,7 +325,7 @@ void PelluxApp::CopyrightNotice() { ExecuteDialog(MakeCopyrightDialog()); }
 void PelluxApp::OpenStartupFile(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return;
     // The name is used as typed: file names on this system are case-sensitive.
-    if (openInWindow) openInWindow(arguments[0]);
+    OpenInWindow(arguments[0]);
     std::int32_t line = 1, column = 1;
     if (arguments.size() >= 2) {
         std::int32_t n = TextToNumber(arguments[1]);
@@ -265,7 +337,9 @@ void PelluxApp::OpenStartupFile(const std::vector<std::string>& arguments) {
             }
         }
     }
-    if (moveCurrentEditorCursor) moveCurrentEditorCursor(column - 1, line - 1);
+    // Open in Window made the new view the Current Editor, so the cursor can be placed at once.
+    if (TEditorView* view = CurrentEditor())
+        view->MoveCursor(view->ByteColumnOfCharacter(line - 1, column - 1), line - 1);
 }
 
 // ---- DesktopBoxes ----
@@ -318,6 +392,7 @@ int RunDesktopOn(Backend& backend, Program& program, const std::vector<std::stri
     program.progress.setWindow(&progress);
     app.OpenStartupFile(arguments);
     app.Run();
+    program.editors.clipboard.DiscardClipboard();
     program.progress.setWindow(nullptr);
     program.messages.setBoxes(nullptr);
     return 0;

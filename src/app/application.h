@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "editor/editor.h"
 #include "report/messages.h"
 #include "report/progress.h"
 #include "tui/filedialog.h"
@@ -63,15 +64,34 @@ public:
     // Commands that other parts of the program carry out register here; a registered handler
     // takes the place of the built-in action.
     void SetCommandHandler(Command command, std::function<void()> handler);
-    // Opens a file in an editor window (installed by the editor); without it Open does nothing.
-    std::function<void(const std::string&)> openInWindow;
-    // Moves the Current Editor's cursor (installed by the editor; does nothing when there is no
-    // Current Editor). Column and line count from 0.
-    std::function<void(int column, int line)> moveCurrentEditorCursor;
+
+    // ---- editor windows ----
+    // The Editor View that last handled an event while it had the focus; null when none (and
+    // after any Editor View was destroyed).
+    TEditorView* CurrentEditor() const;
+    const std::string& CurrentFileName() const;
+    // Find Editor: the view that shows the file `name` (same absolute name, or the same device
+    // and inode), or null.
+    TEditorView* FindEditor(const std::string& name);
+    // Open in Window: the name made absolute; a window that shows the file already is reloaded
+    // (asking first when it holds unsaved changes) and selected, otherwise a new window opens.
+    // The view becomes the Current Editor; null when the file could not be opened.
+    TEditorView* OpenInWindow(const std::string& name);
+    // Open Document Window: a new window, inserted and selected, showing a document already
+    // loaded; null when the document is null.
+    TEditorView* OpenDocumentWindow(const std::string& name, std::unique_ptr<SourceDocument> document,
+                                    bool readOnly = false, std::string readOnlyReason = {});
+    // The Save command (F2) and the Edit menu on the Current Editor; nothing without one.
+    void SaveFile();
+    void Cut();
+    void Copy();
+    void Paste();
+    void Clear();
+
     // The backtrack stack's depth (installed by the traversal commands); 0 without it.
     std::function<int()> backtrackDepth;
 
-    // Open Source Dialog: the file dialog for Mask; the chosen name to openInWindow.
+    // Open Source Dialog: the file dialog for Mask; the chosen name to Open in Window.
     void OpenSourceDialog(const std::string& mask);
     // The style commands of the Control menu.
     void LoadStyle();
@@ -80,7 +100,8 @@ public:
     void ProductSupport();
     void CopyrightNotice();
     void ChangeDirectory();
-    // The start-up file: the first argument opened (upper-cased), then line and column.
+    // The start-up file: the first argument opened as typed, then the cursor on line LINE#,
+    // column COL# (both from 1; the column counts characters).
     void OpenStartupFile(const std::vector<std::string>& arguments);
 
     TBacktrackIndicator* backtrackIndicator = nullptr;

@@ -31,7 +31,8 @@ Program::Program(std::ostream& console, FileSystem* fileSystem, std::string home
       capitalizer(settings, tokenNames, dictionary, messages),
       progress(messages),
       engine(EngineServices{settings, abort, tokenNames, files, &capitalizer, &progress}),
-      batchLog(files) {
+      batchLog(files),
+      editors(messages, files) {
     settings.ApplySettings();
 }
 

@@ -15,6 +15,7 @@
 #include "capitalize/capitalize.h"
 #include "report/abort.h"
 #include "engine/engine.h"
+#include "editor/editor.h"
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "tokens/token_kinds.h"
@@ -50,6 +51,9 @@ struct Program {
     Progress progress;
     Engine engine;
     BatchLog batchLog;
+    // The editor windows' shared state: the Clipboard (empty at start), the Current Editor and
+    // Block Prefix Pending. It outlives the desktop, whose views clear it as they go.
+    EditorState editors;
 };
 
 // The main sequence after the objects exist: the dictionary, the command line, then either the

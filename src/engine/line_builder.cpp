@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "capitalize/capitalize.h"
 #include "options/settings.h"
@@ -101,6 +103,12 @@ inline void CopyLineText(char* to, const char* from, std::size_t n) {
 // that reading the result back never cuts a line.
 constexpr int kMaxOutputLine = 255;
 
+
+std::string_view TrimLeadingBlanks(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && text[first] == ' ') ++first;
+    return text.substr(first);
+}
 
 std::string_view TrimBlanks(std::string_view text) {
     std::size_t first = 0;
@@ -267,11 +275,11 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         }
     }
     const int size = static_cast<int>(text.size());
-    std::uint32_t start = epoch_;
+    bool noCut = false;
     if (append_.any()) [[unlikely]] {
         const AppendRequests asked = append_;
         append_ = AppendRequests{};
-        if (asked.noBreakBeforeNext) start = 0;
+        noCut = asked.noBreakBeforeNext;
         if (asked.numberEnd && length_ > 0 && buffer_[length_ - 1] != ' ' &&
             WouldContinueNumber(buffer_[length_ - 1], text)) {
             AppendBlank();
@@ -289,8 +297,12 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         if (!Writing()) return;
     }
     const int pos = length_;
-    // Not a place to wrap when it would leave a caret's "^X" at the end of a line.
-    tokenStart_[pos] = start;
+    loneSpacingBlank_ = false;
+    tokenStart_[pos] = epoch_;
+    // Not a place to wrap when it would leave a caret's "^X" at the end of a line; still a
+    // token start for every other rule (a comma after "p^" is a comma).
+    if (noCut) [[unlikely]]
+        noCut_[pos] = epoch_;
     const std::uint8_t classes = KindClasses(kind);
     if (classes & kTarget) {
         // The mark falls where the next token will start, after the blank spacing will add.
@@ -314,6 +326,7 @@ inline void LineBuilder::AppendBlankWhileWriting() {
         return;
     }
     tokenStart_[length_] = epoch_;
+    if (length_ == 0) loneSpacingBlank_ = true;
     buffer_[length_++] = ' ';
 }
 
@@ -355,7 +368,8 @@ int LineBuilder::ContinuationIndent(int level) const {
 // A token starts at position p (p > 0) that may begin a line, after a character a line may end
 // with.
 bool LineBuilder::MayCutBefore(int p) const {
-    return TokenStart(p) && !BadLineStart(buffer_[p]) && !BadCutAfter(buffer_[p - 1]);
+    return TokenStart(p) && !NoCut(p) && !BadLineStart(buffer_[p]) &&
+           !BadCutAfter(buffer_[p - 1]);
 }
 
 // The end of the piece that starts at `start` when the text up to `n` does not fit in the room
@@ -367,11 +381,12 @@ int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
     while (first < n && buffer_[first] == ' ') ++first;
     // Before the first "and" / "or" inside the room.
     for (int j = std::max(start, first) + 1; j < e; ++j) {
-        if (WrapMark(j) == kAndOrBreak) return j;
+        if (WrapMark(j) == kAndOrBreak && !NoCut(j)) return j;
     }
     // Right after the last "," or ";".
     for (int p = e - 1; p > start && p >= first; --p) {
-        if (TokenStart(p) && (buffer_[p] == ',' || buffer_[p] == ';')) return p + 1;
+        if (TokenStart(p) && (buffer_[p] == ',' || buffer_[p] == ';') && !NoCut(p + 1))
+            return p + 1;
     }
     // Before the last token that may start a line.
     for (int p = e; p > start && p > first; --p) {
@@ -379,7 +394,7 @@ int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
     }
     // A text wider than the room: whole, at the left margin.
     for (int p = std::max(start, first) + 1; p < n; ++p) {
-        if (TokenStart(p)) return p;
+        if (TokenStart(p) && !NoCut(p)) return p;
     }
     last = true;
     return n;
@@ -396,7 +411,18 @@ void LineBuilder::FlushLine(int level) {
     int room = lineWidth - indent;
     int start = 0;
     int n = length_;
-    while (n > 1 && buffer_[n - 1] == ' ') --n;
+    const bool keepTrailing = keepTrailingBlanks_;
+    keepTrailingBlanks_ = false;
+    // A line that holds only the blank spacing put after a token that ended its line (a
+    // comment, say, before a word that wants a blank before it) is not written right after a
+    // blank line: formatted again, a kept blank line stands before it.
+    if (loneSpacingBlank_ && length_ == 1 && lastWrittenBlank_) {
+        ClearLine();
+        return;
+    }
+    if (!keepTrailing) {
+        while (n > 1 && buffer_[n - 1] == ' ') --n;
+    }
     if (n == 0) {
         // An empty line of a verbatim copy (comment or exclude region) is kept as it stood.
         if (!trimNextLine) {
@@ -409,8 +435,12 @@ void LineBuilder::FlushLine(int level) {
     }
     if (n <= room && room >= o.minimumLineLength) {  // the usual case: the line fits
         const std::string_view piece(buffer_, static_cast<std::size_t>(n));
-        lastWrittenBlank_ = buffer_[n - 1] == ' ';  // trailing blanks are cut: blank means all blank
-        WritePiece(piece, indent, trimNextLine);
+        if (keepTrailing) {
+            SetLastWrittenLine(piece);
+        } else {
+            lastWrittenBlank_ = buffer_[n - 1] == ' ';  // trailing blanks are cut: all blank
+        }
+        WritePiece(piece, indent, trimNextLine, keepTrailing);
         if (abort_.aborted()) return;
         trimNextLine = true;
         ClearLine();
@@ -419,6 +449,17 @@ void LineBuilder::FlushLine(int level) {
     // The continuation indent depends on the marks of the whole line, so it is found before the
     // first piece is written (the marks do not change while the line is written).
     const int k = ContinuationIndent(level);
+    // A cut right before or after a comment leaves it alone before or after on its line, and
+    // formatted again the line ends there: the line is ended there now, as it will be then.
+    if (commentCount_ > 0) {
+        CommentSplit splits[kMaxCommentSpans];
+        const int count = CommentSplits(level, k, n, splits);
+        if (count > 0) {
+            keepTrailingBlanks_ = keepTrailing;
+            FlushAtSplits(splits, count, level);
+            return;
+        }
+    }
     while (!last) {
         if (room < o.minimumLineLength) {
             room = o.minimumLineLength;
@@ -450,7 +491,8 @@ void LineBuilder::FlushLine(int level) {
         // A piece too wide for its room starts at the left margin; the blanks it loses when
         // trimmed do not count.
         const std::size_t shown = trimNextLine ? TrimBlanks(piece).size() : piece.size();
-        WritePiece(piece, static_cast<int>(shown) > room ? 0 : indent, trimNextLine);
+        WritePiece(piece, static_cast<int>(shown) > room ? 0 : indent, trimNextLine,
+                   keepTrailing && last);
         if (abort_.aborted()) return;
         trimNextLine = true;
         indent = k + level * o.indentSpaces;
@@ -461,9 +503,99 @@ void LineBuilder::FlushLine(int level) {
         *OutputSpace(1) = ' ';
         ++outLength_;
         EndOutputLine();
+        wrapBlankLast_ = true;
         if (abort_.aborted()) return;
     }
     ClearLine();
+}
+
+// The cuts of the wrapped line (those FlushLine makes, at `level` with continuation indent `k`)
+// that fall right before or right after a comment, in order: where the line is to end instead
+// (the comment's start, or its end), each with the level of that comment. Their number.
+int LineBuilder::CommentSplits(int level, int k, int n, CommentSplit* splits) const {
+    const Settings& o = settings_.working();
+    int room = LineWidth() - level * o.indentSpaces;
+    int start = 0;
+    int count = 0;
+    bool last = false;
+    while (count < kMaxCommentSpans) {
+        room = std::max<int>(room, o.minimumLineLength);
+        if (start + room >= n) break;
+        const int cut = ChooseBreak(start, start + room, n, last);
+        if (last) break;
+        int after = cut;
+        while (after < n && buffer_[after] == ' ') ++after;
+        int before = cut;
+        while (before > 0 && buffer_[before - 1] == ' ') --before;
+        for (int i = 0; i < commentCount_; ++i) {
+            const CommentSpan& c = comments_[i];
+            int at = 0;
+            if (c.start == after && c.start > 0 && before > 0) {
+                at = c.start;
+            } else if (c.end == before && after < n) {
+                at = c.end;
+            }
+            if (at == 0) continue;
+            splits[count++] = CommentSplit{at, c.level};
+            break;
+        }
+        start = cut;
+        room = LineWidth() - (k + level * o.indentSpaces);
+    }
+    return count;
+}
+
+// The line ends at each split instead: the text before each is written at the split's level,
+// as a line of its own (wrapped by itself), and what follows the last at `level`.
+void LineBuilder::FlushAtSplits(CommentSplit* splits, int count, int level) {
+    const bool keepTrailing = keepTrailingBlanks_;  // for the text that ends the line
+    keepTrailingBlanks_ = false;
+    for (int s = 0; s < count && Writing(); ++s) {
+        const int split = splits[s].at;
+        if (split <= 0 || split >= length_) continue;
+        int from = split;
+        while (from < length_ && buffer_[from] == ' ') ++from;
+        // What follows the split, with its marks and comments, while the text before it is
+        // written; its leading blanks go.
+        const int tailLength = length_ - from;
+        const std::string tail(buffer_ + from, static_cast<std::size_t>(tailLength));
+        std::vector<std::uint8_t> marks(static_cast<std::size_t>(tailLength) + 1);
+        for (int i = 0; i <= tailLength; ++i) {
+            const int p = from + i;
+            marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+                (TokenStart(p) ? 1 : 0) | (NoCut(p) ? 2 : 0) | (WrapMark(p) << 2));
+        }
+        std::vector<CommentSpan> tailComments;
+        int kept = 0;
+        for (int i = 0; i < commentCount_; ++i) {
+            const CommentSpan& c = comments_[i];
+            if (c.start >= from) {
+                tailComments.push_back(CommentSpan{c.start - from, c.end - from, c.level});
+            } else if (c.end <= split) {
+                comments_[kept++] = c;
+            }
+        }
+        commentCount_ = kept;
+        length_ = split;
+        FlushLine(splits[s].level);
+        if (!Writing()) return;
+        for (int i = 0; i <= tailLength; ++i) {
+            const std::uint8_t m = marks[static_cast<std::size_t>(i)];
+            if (i < tailLength) buffer_[i] = tail[static_cast<std::size_t>(i)];
+            if (m & 1) tokenStart_[i] = epoch_;
+            if (m & 2) noCut_[i] = epoch_;
+            if (m >> 2) {
+                SetWrapMark(i, static_cast<std::uint8_t>(m >> 2));
+                if ((m >> 2) == kContinuationTarget) firstTarget_ = std::min(firstTarget_, i);
+            }
+        }
+        length_ = tailLength;
+        buffer_[length_] = '\0';
+        for (const CommentSpan& c : tailComments) comments_[commentCount_++] = c;
+        for (int r = s + 1; r < count; ++r) splits[r].at -= from;
+    }
+    keepTrailingBlanks_ = keepTrailing;
+    FlushLine(level);
 }
 
 // The buffer is full while its end must stay on one line with the next text: the text before
@@ -479,9 +611,11 @@ void LineBuilder::FlushLineKeepingTail(int level) {
     const int tailLength = length_ - cut;
     char tail[kBufferSize];
     bool starts[kBufferSize];
+    bool noCuts[kBufferSize];
     for (int i = 0; i < tailLength; ++i) {
         tail[i] = buffer_[cut + i];
         starts[i] = TokenStart(cut + i);
+        noCuts[i] = NoCut(cut + i);
     }
     const AppendRequests appendAsked = append_;
     const CaretRequests caretAsked = caret_;
@@ -491,6 +625,7 @@ void LineBuilder::FlushLineKeepingTail(int level) {
     for (int i = 0; i < tailLength; ++i) {
         buffer_[i] = tail[i];
         tokenStart_[i] = starts[i] ? epoch_ : 0;
+        noCut_[i] = noCuts[i] ? epoch_ : 0;
     }
     length_ = tailLength;
     append_ = appendAsked;
@@ -503,7 +638,8 @@ void LineBuilder::SetLastWrittenLine(std::string_view line) {
 
 void LineBuilder::WriteIndent(int n) {
     if (!Writing()) return;
-    const int count = std::max(0, static_cast<int>(settings_.working().leftMargin)) + std::max(0, n);
+    const int margin = noMargin_ ? 0 : std::max(0, static_cast<int>(settings_.working().leftMargin));
+    const int count = margin + std::max(0, n);
     const std::size_t size = static_cast<std::size_t>(std::min(count, kMaxOutputLine));
     std::memset(OutputSpace(size), ' ', size);
     outLength_ += size;
@@ -511,9 +647,11 @@ void LineBuilder::WriteIndent(int n) {
 
 // Indentation, the piece and the line end. Indentation gives way where it would make the line
 // longer than a source line may be.
-void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
-    if (trim) piece = TrimBlanks(piece);
-    const int margin = std::max(0, static_cast<int>(settings_.working().leftMargin));
+void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim, bool keepTrailing) {
+    if (trim) piece = keepTrailing ? TrimLeadingBlanks(piece) : TrimBlanks(piece);
+    wrapBlankLast_ = false;
+    const int margin =
+        noMargin_ ? 0 : std::max(0, static_cast<int>(settings_.working().leftMargin));
     const int wanted = margin + std::max(0, indent);
     const int room = kMaxOutputLine - static_cast<int>(piece.size());
     const std::size_t blanks = static_cast<std::size_t>(std::max(0, std::min(wanted, room)));
@@ -530,7 +668,10 @@ void LineBuilder::WritePiece(std::string_view piece, int indent, bool trim) {
     EndOutputLine();
 }
 
-void LineBuilder::WriteEmptyLine() { EndOutputLine(); }
+void LineBuilder::WriteEmptyLine() {
+    wrapBlankLast_ = false;
+    EndOutputLine();
+}
 
 void LineBuilder::EndOutputLine() {
     // Two bytes always (the buffer has the slack): only lineEndSize_ of them count.
@@ -547,10 +688,13 @@ void LineBuilder::EndOutputLine() {
 void LineBuilder::ClearLine() {
     if (++epoch_ >= kMaxEpoch) {
         std::memset(tokenStart_, 0, sizeof tokenStart_);
+        std::memset(noCut_, 0, sizeof noCut_);
         std::memset(wrapMark_, 0, sizeof wrapMark_);
         epoch_ = 1;
     }
     firstTarget_ = kNoTarget;
+    commentCount_ = 0;
+    loneSpacingBlank_ = false;
     length_ = 0;
     buffer_[0] = '\0';
     append_ = AppendRequests{};
@@ -740,8 +884,12 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
         AppendWhileWriting(text, textKind);
         if (k == kNumLit) {
             append_.numberEnd = true;
-        } else if (k == kStrLit && Scanner::EndsWithControlCharacter(text)) {
-            append_.controlCharacterEnd = true;
+        } else if (k == kStrLit) {
+            if (Scanner::EndsWithControlCharacter(text)) append_.controlCharacterEnd = true;
+            if (Scanner::LiteralLeftOpen(text)) [[unlikely]] {
+                EndLineAfterOpenLiteral();
+                return;
+            }
         }
     }
     if (!Writing()) return;
@@ -771,6 +919,17 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     }
 }
 
+// A string literal left open runs to the end of its source line: whatever followed it on the
+// same output line would read as part of it. The line ends after it (inside brackets too),
+// with the literal's trailing blanks.
+void LineBuilder::EndLineAfterOpenLiteral() {
+    previousKind_ = kStrLit;
+    previousEndsLiteral_ = false;
+    keepTrailingBlanks_ = true;
+    FlushLine(indentLevel);
+    keepTrailingBlanks_ = false;
+}
+
 bool LineBuilder::IsDirectiveComment(std::span<const std::string> lines) const {
     if (lines.size() != 1) return false;
     const std::string& text = lines[0];
@@ -784,21 +943,34 @@ void LineBuilder::WriteComment(std::span<const std::string> lines, bool aloneBef
     if (!Writing()) return;
     if (aloneBefore) FlushLine(indentLevel);
     if (lines.size() == 1) {
+        // A kept blank line right after the blank line written after a wrapped line is that
+        // line: formatted again, the output keeps the blank lines it has.
+        if (wrapBlankLast_ && aloneBefore && aloneAfter && lines[0] == " " && length_ == 0) return;
+        const int at = length_;
         AppendText(lines[0], 2);
         if (IsDirectiveComment(lines)) {
             FlushLine(0);
-        } else if (aloneAfter) {
-            FlushLine(indentLevel);
+            return;
         }
+        if (commentCount_ < kMaxCommentSpans && length_ > at) {
+            comments_[commentCount_++] = CommentSpan{at, length_, indentLevel};
+        }
+        if (aloneAfter) FlushLine(indentLevel);
         return;
     }
     if (lines.empty()) return;
     FlushLine(indentLevel);
+    // The first line stands at the left margin; the later ones are written as they stand in
+    // the source (which, formatted again, holds them with the margin already).
+    bool first = true;
     for (const std::string& line : lines) {
         if (!Writing()) return;
         AppendText(line, 2);
         trimNextLine = false;
+        noMargin_ = !first;
         FlushLine(0);
+        noMargin_ = false;
+        first = false;
     }
 }
 

@@ -204,9 +204,11 @@ private:
     int LineWidth() const;
     int ChooseBreak(int start, int e, int n, bool& last) const;
     bool MayCutBefore(int p) const;
-    void WritePiece(std::string_view piece, int indent, bool trim);
+    // `keepTrailing`: the piece's trailing blanks are written (a string literal left open).
+    void WritePiece(std::string_view piece, int indent, bool trim, bool keepTrailing = false);
     void EndOutputLine();
     void WriteEmptyLine();
+    void EndLineAfterOpenLiteral();
 
     SettingsStore& settings_;
     AbortChannel& abort_;
@@ -229,7 +231,10 @@ private:
         return (wrapMark_[p] >> 2) == epoch_ ? static_cast<std::uint8_t>(wrapMark_[p] & 3) : 0;
     }
     void SetWrapMark(int p, std::uint8_t mark) { wrapMark_[p] = (epoch_ << 2) | mark; }
+    bool NoCut(int p) const { return noCut_[p] == epoch_; }
     std::uint32_t tokenStart_[kBufferSize + 2] = {};
+    // Token starts where no line may be cut (between a caret and the token glued to it).
+    std::uint32_t noCut_[kBufferSize + 2] = {};
     std::uint32_t wrapMark_[kBufferSize + 2] = {};
     std::uint32_t epoch_ = 1;
     int length_ = 0;
@@ -273,6 +278,27 @@ private:
     bool CaretCouldReadAsCharacter(const EmitItem& item, int nextKind, bool inLiteral);
     bool CaretBeforeOneCharacter(const EmitItem& item);
     int firstTarget_ = kNoTarget;  // position of the first continuation target mark
+    // The one-line comments in the Line Buffer, in order, with the Indent Level in force when
+    // each was written (where, formatted again, a comment standing alone before or after ends
+    // the line). A line with more comments than this wraps as if the rest were text.
+    struct CommentSpan {
+        int start = 0;
+        int end = 0;
+        std::int16_t level = 0;
+    };
+    static constexpr int kMaxCommentSpans = 16;
+    CommentSpan comments_[kMaxCommentSpans];
+    int commentCount_ = 0;
+    struct CommentSplit {
+        int at = 0;
+        std::int16_t level = 0;
+    };
+    int CommentSplits(int level, int k, int n, CommentSplit* splits) const;
+    void FlushAtSplits(CommentSplit* splits, int count, int level);
+    bool keepTrailingBlanks_ = false;  // the next flush keeps the line's trailing blanks
+    bool noMargin_ = false;            // lines are written without `Left Margin`
+    bool wrapBlankLast_ = false;       // the last line written was the blank after a wrap
+    bool loneSpacingBlank_ = false;    // the Line Buffer holds only a blank of the spacing
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
     DerivedSets classSets_;  // the sets kindClasses_ was built from
     bool classesRead_ = false;

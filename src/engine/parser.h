@@ -86,6 +86,8 @@ private:
     void ParseSimpleStatement();
     void ParseStatementDefault();
     void ParseRawBlock(TokenKind keyword);
+    enum class InlineForm : std::uint8_t { clause, directive, refused };
+    InlineForm InlineFollows();
     void ParseExcludeRegion();
     void CopyOneExcludeRegion();
     void LabelStart(TokenKind kind);
@@ -111,6 +113,7 @@ private:
     bool ParseMethodName();
     void ParseParameterList();
     void ParseDirectives(TokenKind kind);
+    void PassPlainInlines();
     void ParseSubprogramBody(TokenKind kind);
     void ParseConstValue();
     void ParseConstElement();
@@ -146,6 +149,8 @@ private:
     bool AtEnd() const { return Kind() == kEndFile; }
     // True, after setting EOFError with "End of file in " + what, when the text has ended.
     bool EndOfTextIn(std::string_view what);
+    // The same with the report of an expression that the end of the text cuts short.
+    bool EndOfTextInExpression();
     void Abort(AbortCode code, std::string_view message);
     void AbortUnexpected();  // Unexpected_Token with the current kind's name
     RunMode Mode() const;

@@ -77,13 +77,20 @@ void Parser::ParseItem() {
             ParseIfStatement();
             break;
         case kInline:
-            // An inline statement's "(" follows at once: its text is copied raw from there, and
-            // a comment before it (perhaps an exclude start) would be taken into that text.
-            if (LookaheadKind() != kLParen) {
-                Abort(AbortCode::UnexpectedToken, "inline -- ( expected");
-                break;
+            // An inline statement is its clause; a plain "inline" has nothing to stand for
+            // here: refused with the kind found where its "(" should be.
+            switch (InlineFollows()) {
+                case InlineForm::clause:
+                    ParseRawBlock(kInline);
+                    break;
+                case InlineForm::directive:
+                    Abort(AbortCode::UnexpectedToken,
+                          KindName(kCommentKinds.contains(LookaheadKind()) ? PeekKind()
+                                                                           : LookaheadKind()));
+                    break;
+                case InlineForm::refused:
+                    break;
             }
-            ParseRawBlock(kInline);
             break;
         case kRepeat:
             ParseRepeatStatement();
@@ -127,6 +134,22 @@ void Parser::ParseItem() {
     }
     if (Aborted()) return;
     BlankLinesFor(k, Side::after);
+}
+
+// "inline" followed by "(" (comments and kept blank lines may stand between) is an inline
+// clause, copied raw with those comments; without it, a plain directive ("inline;"). Peek Kind
+// is asked only past a comment, so Scan runs (which see none) keep their line levels. An
+// exclude start after "inline" is refused: the token check reads it as one, and a clause would
+// take it into its raw text.
+Parser::InlineForm Parser::InlineFollows() {
+    const Token& next = Lookahead();
+    if (next.kind == kLParen) return InlineForm::clause;
+    if (!kCommentKinds.contains(next.kind)) return InlineForm::directive;
+    if (IsExcludeStart(next)) {
+        Abort(AbortCode::UnexpectedToken, KindName(next.kind));
+        return InlineForm::refused;
+    }
+    return PeekKind() == kLParen ? InlineForm::clause : InlineForm::directive;
 }
 
 // ---- Nesting Stack -----------------------------------------------------------------------------
@@ -280,6 +303,12 @@ void Parser::AbortUnexpected() { Abort(AbortCode::UnexpectedToken, KindName(Kind
 bool Parser::EndOfTextIn(std::string_view what) {
     if (Kind() != kEndFile) return false;
     if (!Aborted()) Abort(AbortCode::EOFError, "End of file in " + std::string(what));
+    return true;
+}
+
+bool Parser::EndOfTextInExpression() {
+    if (Kind() != kEndFile) return false;
+    if (!Aborted()) Abort(AbortCode::EOFError, "Error in expression");
     return true;
 }
 

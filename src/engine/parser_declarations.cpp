@@ -54,7 +54,6 @@ void Parser::ParseConstSection() {
         AddSymbol(Current(), kConst);
         SkipTo(TokenSet{kColon, kEqual}, kStructureWords);  // the name
         if (Aborted()) return;
-        if (EndOfTextIn("const section")) return;
         const bool typed = Kind() == kColon;
         if (typed) {
             Pass();
@@ -174,7 +173,6 @@ void Parser::ParseExportsSection() {
         inDeclarationList = true;
         SkipTo(TokenSet{kSemicolon, kComma}, kStructureWords);
         if (Aborted()) return;
-        if (EndOfTextIn("exports section")) return;
         Pass();
         NewLine();
         PopConstruct();
@@ -195,7 +193,6 @@ void Parser::ParseTypeSection() {
         AddSymbol(Current(), kType);
         SkipTo(TokenSet{kEqual}, kStructureWords);
         if (Aborted()) return;
-        if (EndOfTextIn("type section")) return;
         Pass();  // =
         const TokenKind k = Kind();
         ParseTypeExpression();
@@ -221,7 +218,6 @@ void Parser::ParseTypeExpression() {
             Pass();
             SkipTo(TokenSet{kOf}, kStructureWords);  // the index part
             if (Aborted()) return;
-            if (EndOfTextIn("array type")) return;
             Pass();  // of
             ParseTypeExpression();
             break;
@@ -365,7 +361,6 @@ void Parser::ParseVariantPart() {
     if (Aborted()) return;
     SkipTo(TokenSet{kOf}, kStructureWords);
     if (Aborted()) return;
-    if (EndOfTextIn("variant part")) return;
     Pass();  // of
     if (Aborted()) return;
     NewLine();
@@ -431,7 +426,6 @@ void Parser::ParseParentName() {
     while (PeekKind() == kPeriod && !Aborted()) {
         SkipTo(TokenSet{kPeriod}, kStructureWords);
         if (Aborted()) return;
-        if (EndOfTextIn("parent type name")) return;
         Pass();
     }
 }
@@ -555,13 +549,18 @@ void Parser::ParseParameterList() {
 // An "inline" without a bracket after it is a plain directive ("procedure P; inline;") whose
 // routine has a body; only "inline(...)" is machine code to copy.
 void Parser::ParseDirectives(TokenKind kind) {
-    if (Kind() == kInline && LookaheadKind() == kLParen) {
-        ParseRawBlock(kInline);
-        return;
-    }
-    while ((Kind() == kExport || Kind() == kFar || Kind() == kInterrupt || Kind() == kNear ||
-            Kind() == kInline) &&
-           !Aborted()) {
+    while (!Aborted()) {
+        if (Kind() == kInline) {
+            const InlineForm form = InlineFollows();
+            if (form == InlineForm::refused) return;
+            if (form == InlineForm::clause) {
+                ParseRawBlock(kInline);
+                return;
+            }
+        } else if (Kind() != kExport && Kind() != kFar && Kind() != kInterrupt &&
+                   Kind() != kNear) {
+            break;
+        }
         Pass();
         Pass();
     }
@@ -576,6 +575,7 @@ void Parser::ParseDirectives(TokenKind kind) {
         case kForward:
             Pass();
             Pass();
+            PassPlainInlines();  // "assembler; inline;", "forward; inline;"
             break;
         case kVirtual:
             if (LookaheadKind() == kSemicolon) {
@@ -591,6 +591,13 @@ void Parser::ParseDirectives(TokenKind kind) {
         default:
             if (!inInterface && !inDeclarationList) ParseSubprogramBody(kind);
             break;
+    }
+}
+
+void Parser::PassPlainInlines() {
+    while (Kind() == kInline && !Aborted() && InlineFollows() == InlineForm::directive) {
+        Pass();
+        Pass();
     }
 }
 
@@ -638,7 +645,7 @@ void Parser::ParseConstValue() {
     PushConstruct(kLParen);
     for (;;) {
         if (Aborted()) return;
-        if (EndOfTextIn("structured constant")) return;
+        if (EndOfTextInExpression()) return;
         if (previousKind_ == kLParen) NewLine();
         ParseConstValue();
         if (Aborted()) return;
@@ -658,7 +665,7 @@ void Parser::ParseConstValue() {
                 NewLine();
                 break;  // the ")" is left for the caller
             }
-            if (EndOfTextIn("structured constant")) return;
+            if (EndOfTextInExpression()) return;
             Pass();
             continue;
         }

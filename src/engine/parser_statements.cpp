@@ -18,6 +18,9 @@ void Parser::ParseBlock() {
     inDeclarations = false;
     WriteBreakLine();
     Pass();  // begin
+    // The end is tested before each statement, but a block needs one token after "begin": at
+    // the end of the text its first statement is an expression that ends there.
+    if (EndOfTextInExpression()) return;
     while (Kind() != kEndFile && Kind() != kEnd && !Aborted()) {
         PushConstruct(kBegin);
         ParseItem();
@@ -50,10 +53,6 @@ void Parser::ParseIfStatement() {
     for (;;) {
         SkipTo(TokenSet{kThen}, kStructureWords);  // "if" or "else if", and the condition
         if (Aborted()) return;
-        if (AtEnd()) {
-            EndOfTextIn("if statement");
-            return;
-        }
         PushConstruct(kIf);
         Pass();  // then
         PushConstruct(kThen);
@@ -90,7 +89,6 @@ void Parser::ParseCaseStatement() {
         }
         SkipTo(TokenSet{kColon}, kStructureWords);  // the case labels
         if (Aborted()) return;
-        if (EndOfTextIn("case statement")) return;
         Pass();  // :
         if (state_.services.settings.derived().newlineBefore.contains(Kind())) {
             PushConstruct(kCase);
@@ -136,7 +134,6 @@ void Parser::ParseLoop() {
     const TokenKind kind = Kind();
     SkipTo(TokenSet{kDo}, kStructureWords);
     if (Aborted()) return;
-    if (EndOfTextIn(kind == kFor ? "for statement" : "while statement")) return;
     Pass();  // do
     PushConstruct(kind);
     ParseItem();
@@ -169,7 +166,6 @@ void Parser::ParseWithStatement() {
     if (!counted) {
         SkipTo(TokenSet{kDo}, kStructureWords);
         if (Aborted()) return;
-        if (EndOfTextIn("with statement")) return;
         Pass();
     } else {
         while (Kind() != kDo && !Aborted()) {
@@ -267,7 +263,19 @@ void Parser::ParseRawBlock(TokenKind keyword) {
     Token start = Current();
     start.column = static_cast<std::int16_t>(start.column - (isAsm ? 3 : 6));
     window.setRawSkip(true);
-    while (Kind() != endKind && !Aborted() && !AtEnd()) Advance();
+    bool beforeParen = !isAsm;
+    while (Kind() != endKind && !Aborted() && !AtEnd()) {
+        // Before an inline clause's "(" only comments stand; one that reads as an exclude
+        // start would open a region to the token check.
+        if (Kind() == kLParen) beforeParen = false;
+        if (beforeParen && Current().comment != nullptr &&
+            window.ReadsAsExcludeStart(*Current().comment)) {
+            window.setRawSkip(false);
+            AbortUnexpected();
+            return;
+        }
+        Advance();
+    }
     window.setRawSkip(false);
     if (Aborted()) return;
     if (EndOfTextIn(isAsm ? "asm block" : "inline clause")) return;

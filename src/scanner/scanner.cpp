@@ -66,7 +66,6 @@ constexpr CharTables kChars = BuildCharTables();
 
 // What the window does with a kind it has just scanned or moved on to, one lookup per token.
 constexpr std::uint8_t kfUnknown = 1;   // may be an error
-constexpr std::uint8_t kfStrLit = 2;    // may be an unterminated string
 constexpr std::uint8_t kfComment = 4;   // dropped outside Reformat runs
 struct KindTables {
     std::array<std::uint8_t, 256> scanned{};
@@ -78,7 +77,6 @@ struct KindTables {
 constexpr KindTables BuildKindTables() {
     KindTables t{};
     t.scanned[kUnknown] |= kfUnknown;
-    t.scanned[kStrLit] |= kfStrLit;
     for (int k = 0; k < 256; ++k) {
         if (kCommentKinds.contains(k)) t.scanned[static_cast<std::size_t>(k)] |= kfComment;
     }
@@ -195,6 +193,19 @@ bool Scanner::EndsWithControlCharacter(std::string_view literal) {
         }
     }
     return pairLast;
+}
+
+bool Scanner::LiteralLeftOpen(std::string_view literal) {
+    // The pieces as ScanStringLiteral took them: only the last quoted piece can be left open.
+    bool open = false;
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if (literal[i] == '\'') {
+            open = !open;
+        } else if (!open && literal[i] == '^') {
+            ++i;  // a caret pair: its second character may be a quote
+        }
+    }
+    return open;
 }
 
 char Scanner::CharacterFollowing(const Token& token) const {
@@ -526,7 +537,6 @@ void Scanner::ScanNumber(std::string& text) {
 void Scanner::ScanStringLiteral(std::string& text) {
     const int start = column_;
     const int length = static_cast<int>(lineText_.size());
-    unterminatedString_ = false;
     while (column_ <= length) {
         const char c = lineText_[column_ - 1];
         if (c == '\'') {
@@ -546,9 +556,9 @@ void Scanner::ScanStringLiteral(std::string& text) {
                 closed = true;
                 break;
             }
-            // A string ends on its own line: the next line is not part of it, and laying the two
-            // out on one line would put that line's text inside the string.
-            if (!closed) unterminatedString_ = true;
+            // A string left open ends at the end of its line (the line builder ends the output
+            // line after it, so that nothing written after it falls inside it).
+            if (!closed) break;
         } else if (c == '#') {
             ++column_;
             while (column_ <= length) {
@@ -702,13 +712,17 @@ void Scanner::NoteComment(Comment& comment) {
     const bool directive = first.size() > 2 && (first[1] == '$' || first[2] == '$');
     if (directive && (StartsWithText(first, "{$if") || StartsWithText(first, "(*$if")))
         abort_.setConditionalCompilationSeen(true);
-    const std::string& excludeStart = options_.excludeStartComment;
-    if (!rawSkip_ && !rawReading_.raw() && !excludeStart.empty() &&
-        first.size() == excludeStart.size() &&
-        EqualText(first, excludeStart)) {
+    if (!rawSkip_ && !rawReading_.raw() && ReadsAsExcludeStart(comment)) {
         comment.excludeStart = true;
         excludePending_ = true;
     }
+}
+
+bool Scanner::ReadsAsExcludeStart(const Comment& comment) const {
+    const std::string& excludeStart = options_.excludeStartComment;
+    if (comment.lines.empty() || excludeStart.empty()) return false;
+    const std::string_view first = comment.lines.front();
+    return first.size() == excludeStart.size() && EqualText(first, excludeStart);
 }
 
 // Moves past the exclude region the last comment opened. Returns the placeholder kind (Reformat)
@@ -853,11 +867,6 @@ inline void Scanner::ScanIntoLookahead() {
         if ((flags & kfUnknown) && !rawSkip_) {
             abort_.SetAbort(AbortCode::UnknownToken,
                             "before character position " + std::to_string(next.column));
-            return;
-        }
-        if ((flags & kfStrLit) && unterminatedString_ && !rawSkip_) {
-            abort_.SetAbort(AbortCode::UnknownToken, "string not closed before character position " +
-                                                         std::to_string(next.column));
             return;
         }
         if (mode_ == RunMode::Reformat || !(flags & kfComment)) return;

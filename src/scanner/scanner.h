@@ -49,10 +49,11 @@ struct Token {
 
 // How the token check reads "asm ... end" and "inline ( ... )": raw (no exclude start, any
 // character allowed) from the "asm" or the "(" to the kind that ends it, wherever they stand.
-// Follow it over every token read, in order.
+// Comments (and kept blank lines) may stand between "inline" and its "(". Follow it over every
+// token read, in order.
 struct RawTextReading {
     TokenKind end = kNoToken;  // the kind that ends the raw text being read; kNoToken: none
-    bool afterInline = false;  // the last token was "inline"
+    bool afterInline = false;  // "inline" came last, comments aside
     bool active = false;       // either of the two: the next token may change the reading
 
     bool raw() const { return end != kNoToken; }
@@ -62,7 +63,7 @@ struct RawTextReading {
         } else if (kind == kAsm || (afterInline && kind == kLParen)) {
             end = kind == kAsm ? kEnd : kRParen;
         }
-        afterInline = kind == kInline;
+        afterInline = kind == kInline || (afterInline && kCommentKinds.contains(kind));
         active = end != kNoToken || afterInline;
     }
 };
@@ -164,6 +165,11 @@ public:
     // The string literal (as scanned) ends with a control character "^X": what follows it on a
     // line must then be a character that EndsControlCharacter accepts, or a blank.
     static bool EndsWithControlCharacter(std::string_view literal);
+    // The comment's first line is the `Exclude Start Comment` (any letter case): outside raw
+    // text it opens an exclude region.
+    bool ReadsAsExcludeStart(const Comment& comment) const;
+    // The literal (as scanned) ends at its line without a closing quote.
+    static bool LiteralLeftOpen(std::string_view literal);
     // The line after the region that an `Exclude Start Comment` ending on line `commentLine`
     // opens: the line after the first `Exclude End Comment` line, or the line count.
     int ExcludeRegionEnd(int commentLine);
@@ -203,7 +209,6 @@ private:
     void ScanNumber(std::string& text);
     void ScanStringLiteral(std::string& text);
     bool inComment_ = false;           // a multi-line comment is fetching its next line
-    bool unterminatedString_ = false;  // the last string literal scanned ran to its line's end
     // The last token scanned that was no comment or line end. After a name, ")", "]" or "^" a
     // "^" is the pointer symbol (p^, f(x)^, a[i]^, p^^), never a control character: what follows
     // it on the line must not change how it reads.

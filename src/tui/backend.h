@@ -79,9 +79,13 @@ public:
     // Script.
     void push(const TEvent& event) { events_.push_back(event); }
     void pushKey(KeyCode code) { push(TEvent::Key(code)); }
+    // Typed text: one key event per character (a UTF-8 sequence is one kbText event).
     void pushText(const std::string& text);
+    // What a terminal's bracketed paste delivers: one kbPaste event holding the bytes.
+    void pushPaste(const std::string& bytes) { push(TEvent::Paste(bytes)); }
     void pushClick(TPoint where);  // down and up at one place
     void pushDrag(TPoint from, TPoint to);  // down, repeats along the way, up
+    void pushWheel(TPoint where, int steps);  // one wheel event per step (negative: up)
     void resizeScreen(int width, int height);  // a terminal resize, delivered as an event
 
     // What the last flush showed.

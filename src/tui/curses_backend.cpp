@@ -13,10 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 
 namespace pellux {
 
 namespace {
+
+// Key codes of our own for the bracketed-paste start marker (beyond every ncurses key).
+constexpr int kPasteStart = KEY_MAX + 1;
+constexpr char kPasteEnd[] = "\033[201~";
 
 // PC colour numbers (blue is 1, red is 4) to curses colour numbers (red is 1, blue is 4).
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -40,6 +46,10 @@ private:
     chtype Attribute(std::uint8_t attr) const;
     bool ReadMouse(TEvent& event);
     KeyCode Translate(int c) const;
+    // What follows an Esc: an Alt key, or the Esc itself.
+    void ReadAfterEscape(TEvent& event);
+    // The bytes of a bracketed paste, up to its end marker, as one event.
+    void ReadPaste(TEvent& event);
 
     SCREEN* screen_;
     bool active_ = true;
@@ -81,7 +91,11 @@ CursesBackend::CursesBackend(SCREEN* screen) : screen_(screen) {
     mouseinterval(0);
     // Report motion while a button is held, so that windows can be dragged.
     std::fputs("\033[?1002h", stdout);
+    // Bracketed paste: a paste arrives between ESC[200~ and ESC[201~, so its Ctrl-K or Esc bytes
+    // are text, never commands.
+    std::fputs("\033[?2004h", stdout);
     std::fflush(stdout);
+    define_key("\033[200~", kPasteStart);
     // Keys with Ctrl that terminals send as modified sequences; ncurses names them.
     const std::pair<const char*, KeyCode> names[] = {
         {"kDC5", kbCtrlDel},   {"kIC5", kbCtrlIns},     {"kPRV5", kbCtrlPgUp}, {"kNXT5", kbCtrlPgDn},
@@ -101,7 +115,7 @@ CursesBackend::CursesBackend(SCREEN* screen) : screen_(screen) {
 void CursesBackend::suspend() {
     if (!active_) return;
     active_ = false;
-    std::fputs("\033[?1002l", stdout);
+    std::fputs("\033[?2004l\033[?1002l", stdout);
     std::fflush(stdout);
     endwin();
     delscreen(screen_);
@@ -238,6 +252,11 @@ bool CursesBackend::ReadMouse(TEvent& event) {
     if (getmouse(&m) != OK) return false;
     TPoint where{m.x, m.y};
     mmask_t s = m.bstate;
+    if ((s & (BUTTON4_PRESSED | BUTTON5_PRESSED)) != 0) {
+        event = TEvent::Mouse(evMouseWheel, where, 0);
+        event.mouse.wheel = (s & BUTTON4_PRESSED) != 0 ? -1 : 1;
+        return true;
+    }
     if ((s & (BUTTON1_PRESSED | BUTTON3_PRESSED)) != 0) {
         buttons_ = (s & BUTTON1_PRESSED) != 0 ? mbLeftButton : mbRightButton;
         event = TEvent::Mouse(evMouseDown, where, buttons_);
@@ -265,44 +284,94 @@ bool CursesBackend::ReadMouse(TEvent& event) {
 bool CursesBackend::getEvent(TEvent& event, int timeoutMs) {
     if (!active_) return false;
     timeout(buttons_ != 0 ? 50 : timeoutMs);
-    int c = getch();
-    if (c == ERR) {
+    wint_t wc = 0;
+    const int got = get_wch(&wc);
+    if (got == ERR) {
         if (buttons_ == 0) return false;
         event = TEvent::Mouse(evMouseAuto, mouseWhere_, buttons_);
         return true;
     }
-    if (c == KEY_RESIZE) {
-        event = TEvent{};
-        return true;
-    }
-    if (c == KEY_MOUSE) return ReadMouse(event);
-    if (c == 27) {
-        // Alt with a key arrives as Esc followed by the key.
-        timeout(0);
-        int next = getch();
-        if (next == ERR) {
-            event = TEvent::Key(kbEsc);
+    if (got == KEY_CODE_YES) {
+        const int c = static_cast<int>(wc);
+        if (c == KEY_RESIZE) {
+            event = TEvent{};
             return true;
         }
-        if (next >= KEY_F(1) && next <= KEY_F(12)) {
-            event = TEvent::Key(static_cast<KeyCode>(kbAltF1 + (next - KEY_F(1))));
+        if (c == KEY_MOUSE) return ReadMouse(event);
+        if (c == kPasteStart) {
+            ReadPaste(event);
             return true;
         }
-        if (next > 0 && next < 128) {
-            KeyCode alt = GetAltCode(static_cast<char>(next));
-            if (alt != kbNoKey) {
-                event = TEvent::Key(alt);
-                return true;
-            }
-        }
-        ungetch(next);
-        event = TEvent::Key(kbEsc);
+        const KeyCode code = Translate(c);
+        if (code == kbNoKey) return false;
+        event = TEvent::Key(code);
         return true;
     }
-    KeyCode code = Translate(c);
+    if (wc == 27) {
+        ReadAfterEscape(event);
+        return true;
+    }
+    // A typed character beyond ASCII comes whole, as its UTF-8.
+    if (wc >= 128) {
+        std::string utf8;
+        AppendUtf8(utf8, static_cast<char32_t>(wc));
+        event = TEvent::Text(utf8);
+        return true;
+    }
+    const KeyCode code = Translate(static_cast<int>(wc));
     if (code == kbNoKey) return false;
     event = TEvent::Key(code);
     return true;
+}
+
+void CursesBackend::ReadAfterEscape(TEvent& event) {
+    // Alt with a key arrives as Esc followed by the key.
+    timeout(0);
+    wint_t next = 0;
+    const int got = get_wch(&next);
+    event = TEvent::Key(kbEsc);
+    if (got == ERR) return;
+    if (got == KEY_CODE_YES) {
+        const int c = static_cast<int>(next);
+        if (c >= KEY_F(1) && c <= KEY_F(12)) {
+            event = TEvent::Key(static_cast<KeyCode>(kbAltF1 + (c - KEY_F(1))));
+            return;
+        }
+        ungetch(c);
+        return;
+    }
+    if (next > 0 && next < 128) {
+        const KeyCode alt = GetAltCode(static_cast<char>(next));
+        if (alt != kbNoKey) {
+            event = TEvent::Key(alt);
+            return;
+        }
+    }
+    unget_wch(static_cast<wchar_t>(next));
+}
+
+void CursesBackend::ReadPaste(TEvent& event) {
+    // Raw bytes until the end marker: with the keypad off nothing in the paste is read as a key.
+    keypad(stdscr, FALSE);
+    timeout(100);
+    const std::string_view end(kPasteEnd);
+    std::string bytes;
+    int quiet = 0;
+    while (quiet < 20) {  // a paste whose end marker never comes ends after two quiet seconds
+        const int c = getch();
+        if (c == ERR) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        bytes += static_cast<char>(c);
+        if (bytes.size() >= end.size() && std::string_view(bytes).substr(bytes.size() - end.size()) == end) {
+            bytes.resize(bytes.size() - end.size());
+            break;
+        }
+    }
+    keypad(stdscr, TRUE);
+    event = TEvent::Paste(bytes);
 }
 
 bool CursesBackend::setDenseMode(bool dense) {

@@ -269,6 +269,20 @@ void TInputLine::HandleEvent(TEvent& event) {
             curPos = 0;
             selStart = selEnd = 0;
             break;
+        case kbText:
+        case kbPaste: {
+            // A typed character beyond ASCII, or a paste (its printable bytes: a line has no
+            // line ends), goes in whole or not at all.
+            std::string text;
+            for (char c : event.keyDown.text)
+                if (static_cast<unsigned char>(c) >= 32 && c != 127) text += c;
+            DeleteSelection();
+            const std::size_t room = static_cast<std::size_t>(std::max(maxLen - static_cast<int>(data.size()), 0));
+            if (text.size() > room) break;
+            data.insert(static_cast<std::size_t>(curPos), text);
+            curPos += static_cast<int>(text.size());
+            break;
+        }
         default:
             if (!IsPlainChar(event)) return;
             DeleteSelection();

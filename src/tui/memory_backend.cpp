@@ -1,6 +1,7 @@
 #include "tui/backend.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pellux {
 
@@ -65,7 +66,11 @@ bool MemoryBackend::setDenseMode(bool dense) {
 }
 
 void MemoryBackend::pushText(const std::string& text) {
-    for (char c : text) push(TEvent::Char(c));
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t n = CharLengthAt(text, at, TextEncoding::Utf8);
+        push(TEvent::Text(std::string_view(text).substr(at, n)));
+        at += n;
+    }
 }
 
 void MemoryBackend::pushClick(TPoint where) {
@@ -83,6 +88,14 @@ void MemoryBackend::pushDrag(TPoint from, TPoint to) {
         push(TEvent::Mouse(evMouseAuto, p));
     }
     push(TEvent::Mouse(evMouseUp, to));
+}
+
+void MemoryBackend::pushWheel(TPoint where, int steps) {
+    for (int i = 0; i < std::abs(steps); ++i) {
+        TEvent e = TEvent::Mouse(evMouseWheel, where, 0);
+        e.mouse.wheel = steps < 0 ? -1 : 1;
+        push(e);
+    }
 }
 
 void MemoryBackend::resizeScreen(int width, int height) {

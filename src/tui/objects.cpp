@@ -76,6 +76,21 @@ TEvent TEvent::Key(KeyCode code) {
 
 TEvent TEvent::Char(char c) { return Key(static_cast<KeyCode>(static_cast<unsigned char>(c))); }
 
+TEvent TEvent::Text(std::string_view utf8) {
+    if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 128) return Char(utf8[0]);
+    TEvent e = Key(kbText);
+    e.keyDown.charCode = 0;
+    e.keyDown.text = std::string(utf8);
+    return e;
+}
+
+TEvent TEvent::Paste(std::string_view bytes) {
+    TEvent e = Key(kbPaste);
+    e.keyDown.charCode = 0;
+    e.keyDown.text = std::string(bytes);
+    return e;
+}
+
 TEvent TEvent::CommandEvent(Command command, void* info) {
     TEvent e;
     e.what = evCommand;

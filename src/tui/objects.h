@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "tui/commands.h"
 
@@ -58,6 +59,10 @@ constexpr KeyCode kbUp = 0x101, kbDown = 0x102, kbLeft = 0x103, kbRight = 0x104,
                   kbCtrlHome = 0x110, kbCtrlEnd = 0x111, kbShiftDel = 0x112,
                   kbShiftIns = 0x113, kbCtrlIns = 0x114, kbCtrlDel = 0x115,
                   kbCtrlEnter = 0x116, kbAltSpace = 0x117, kbCtrlBack = 0x118;
+// A typed character beyond ASCII (its UTF-8 in TKeyEvent::text), and a bracketed paste from the
+// terminal: the pasted bytes in TKeyEvent::text, one event, so that a pasted Ctrl-K or Esc is
+// text and never a command.
+constexpr KeyCode kbText = 0x11E, kbPaste = 0x11F;
 // Function keys: kbF1 + n - 1; with Shift, Ctrl and Alt in their own blocks of twelve.
 constexpr KeyCode kbF1 = 0x120, kbF2 = 0x121, kbF3 = 0x122, kbF4 = 0x123, kbF5 = 0x124,
                   kbF6 = 0x125, kbF7 = 0x126, kbF8 = 0x127, kbF9 = 0x128, kbF10 = 0x129,
@@ -90,9 +95,11 @@ constexpr std::uint16_t evMouseUp = 0x0002;
 constexpr std::uint16_t evMouseMove = 0x0004;
 constexpr std::uint16_t evMouseAuto = 0x0008;  // repeated while a button is held
 constexpr std::uint16_t evKeyDown = 0x0010;
+// The mouse wheel turned over a view: mouse.wheel is -1 (up) or +1 (down); no button is down.
+constexpr std::uint16_t evMouseWheel = 0x0020;
 constexpr std::uint16_t evCommand = 0x0100;
 constexpr std::uint16_t evBroadcast = 0x0200;
-constexpr std::uint16_t evMouse = 0x000F;
+constexpr std::uint16_t evMouse = 0x002F;
 constexpr std::uint16_t evKeyboard = 0x0010;
 constexpr std::uint16_t evMessage = 0xFF00;
 
@@ -103,11 +110,13 @@ struct TMouseEvent {
     TPoint where;
     std::uint8_t buttons = 0;
     bool doubleClick = false;
+    int wheel = 0;
 };
 
 struct TKeyEvent {
     KeyCode keyCode = kbNoKey;
     char charCode = 0;  // the character typed, 0 for keys without one
+    std::string text;   // kbText: the character as UTF-8; kbPaste: the pasted bytes
 };
 
 struct TMessageEvent {
@@ -123,6 +132,9 @@ struct TEvent {
 
     static TEvent Key(KeyCode code);
     static TEvent Char(char c);
+    // One typed character given as UTF-8: an ASCII character is its own key, any other kbText.
+    static TEvent Text(std::string_view utf8);
+    static TEvent Paste(std::string_view bytes);
     static TEvent CommandEvent(Command command, void* info = nullptr);
     static TEvent BroadcastEvent(Command command, void* info = nullptr);
     static TEvent Mouse(std::uint16_t what, TPoint where, std::uint8_t buttons = mbLeftButton);

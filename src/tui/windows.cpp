@@ -52,7 +52,12 @@ void TFrame::Draw() {
         std::string t = " " + window->title + " ";
         int room = w - 10;
         if (room > 0) {
-            if (static_cast<int>(t.size()) > room) t = t.substr(0, static_cast<std::size_t>(room));
+            // A long title (a file's full name) keeps its end, where the name is.
+            if (static_cast<int>(t.size()) > room) {
+                std::size_t from = t.size() - static_cast<std::size_t>(std::max(room - 4, 0));
+                while (from < t.size() && (static_cast<unsigned char>(t[from]) & 0xC0) == 0x80) ++from;
+                t = " ..." + t.substr(from);
+            }
             b.moveStr((w - static_cast<int>(t.size())) / 2, t, titleAttr);
         }
     }

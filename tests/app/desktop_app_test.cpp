@@ -1,23 +1,10 @@
 // The application object on the in-memory screen: menus and status line, indicators, boxes,
 // notes, About dialogs, style commands and window commands.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "app/application.h"
 #include "app/notes.h"
-#include "app/program.h"
+#include "app_fixture.h"
 
 namespace pellux {
 namespace {
-
-namespace fs = std::filesystem;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Plain(const std::string& label) {
     std::string s;
@@ -25,47 +12,6 @@ std::string Plain(const std::string& label) {
         if (c != '~') s += c;
     return s;
 }
-
-// A fresh home directory and the program's objects on it.
-class DesktopAppTest : public testing::Test {
-protected:
-    void SetUp() override {
-        home_ = fs::path(testing::TempDir()) /
-                ("app_home_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-        savedCwd_ = fs::current_path();
-        program_ = std::make_unique<Program>(console_, nullptr, home_.string() + "/");
-        app_ = std::make_unique<PelluxApp>(screen_, *program_);
-        boxes_ = std::make_unique<DesktopBoxes>(*app_);
-        program_->messages.setBoxes(boxes_.get());
-    }
-    void TearDown() override {
-        program_->messages.setBoxes(nullptr);
-        app_.reset();
-        program_.reset();
-        fs::current_path(savedCwd_);
-        fs::remove_all(home_);
-    }
-    std::string ReadFile(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool AnyFrame(const std::string& part) {
-        for (const std::string& f : screen_.frames)
-            if (Contains(f, part)) return true;
-        return false;
-    }
-
-    fs::path home_;
-    fs::path savedCwd_;
-    std::ostringstream console_;
-    MemoryBackend screen_;
-    std::unique_ptr<Program> program_;
-    std::unique_ptr<PelluxApp> app_;
-    std::unique_ptr<DesktopBoxes> boxes_;
-};
 
 TEST_F(DesktopAppTest, MenuBarAndStatusLineRows) {
     app_->Repaint();
@@ -393,15 +339,15 @@ TEST_F(DesktopAppTest, OpenSourceDialogHandsTheChosenFileOn) {
     fs::create_directories(home_ / "src");
     std::ofstream(home_ / "src" / "prog.pas") << "begin end.\n";
     fs::current_path(home_);
-    std::string opened;
-    app_->openInWindow = [&](const std::string& name) { opened = name; };
     screen_.pushText("src/prog.pas");
     screen_.pushKey(kbEnter);
     TEvent e = TEvent::Key(kbF3);
     app_->HandleEvent(e);  // the menu bar's hot key posts cmOpenSource
     app_->GetEvent(e);
     app_->HandleEvent(e);
-    EXPECT_EQ(opened, (home_ / "src" / "prog.pas").string());
+    ASSERT_NE(app_->CurrentEditor(), nullptr);
+    EXPECT_EQ(app_->CurrentEditor()->fileName(), (home_ / "src" / "prog.pas").string());
+    EXPECT_EQ(app_->CurrentFileName(), (home_ / "src" / "prog.pas").string());
 }
 
 }  // namespace
@@ -411,28 +357,47 @@ namespace pellux {
 namespace {
 
 TEST_F(DesktopAppTest, StartUpFileWithLineAndColumn) {
+    fs::current_path(home_);
+    {
+        // Two-byte characters: the column counts characters, the cursor keeps bytes.
+        std::ofstream out(home_ / "prog.pas", std::ios::binary);
+        for (int i = 0; i < 130; ++i) out << "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 x\n";
+        std::ofstream(home_ / "Mixed.Pas") << "begin end.\n";
+    }
     struct Case {
         std::vector<std::string> arguments;
-        std::string opened;
-        TPoint cursor;  // column, line from 0; (-1, -1) when not moved
+        std::string opened;  // empty when no window opens
+        TPoint cursor;       // byte column, line from 0
+        TPoint indicator;    // what the indicator shows, from 1
     };
     const Case cases[] = {
-        {{"prog.pas", "120", "5"}, "prog.pas", {4, 119}},
-        {{"prog.pas", "x", "5"}, "prog.pas", {0, 0}},  // the column is not read after a bad line
-        {{"prog.pas", "120", "y"}, "prog.pas", {0, 119}},
-        {{"Mixed.Pas"}, "Mixed.Pas", {0, 0}},
-        {{}, "", {-1, -1}},
+        {{"prog.pas", "120", "5"}, "prog.pas", {8, 119}, {5, 120}},
+        {{"prog.pas", "x", "5"}, "prog.pas", {0, 0}, {1, 1}},  // the column is not read after a bad line
+        {{"prog.pas", "120", "y"}, "prog.pas", {0, 119}, {1, 120}},
+        {{"Mixed.Pas"}, "Mixed.Pas", {0, 0}, {1, 1}},
+        {{"missing.pas", "3", "3"}, "", {}, {}},
+        {{}, "", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments[0] + " " + std::to_string(c.arguments.size()));
-        std::string opened;
-        TPoint cursor{-1, -1};
-        app_->openInWindow = [&](const std::string& name) { opened = name; };
-        app_->moveCurrentEditorCursor = [&](int column, int line) { cursor = {column, line}; };
-        app_->OpenStartupFile(c.arguments);
-        EXPECT_EQ(opened, c.opened);
-        EXPECT_EQ(cursor.x, c.cursor.x);
-        EXPECT_EQ(cursor.y, c.cursor.y);
+        MemoryBackend screen;
+        screen.pushKey(kbEnter);  // the box of a file that cannot be opened
+        PelluxApp app(screen, *program_);
+        DesktopBoxes boxes(app);
+        program_->messages.setBoxes(&boxes);
+        app.OpenStartupFile(c.arguments);
+        program_->messages.setBoxes(boxes_.get());
+        TEditorView* view = app.CurrentEditor();
+        if (c.opened.empty()) {
+            EXPECT_EQ(view, nullptr);
+            continue;
+        }
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->fileName(), (home_ / c.opened).string());
+        EXPECT_EQ(view->document().CursorColumn(), c.cursor.x);
+        EXPECT_EQ(view->document().CursorLine(), c.cursor.y);
+        EXPECT_EQ(view->indicator()->location.x + 1, c.indicator.x);
+        EXPECT_EQ(view->indicator()->location.y + 1, c.indicator.y);
     }
 }
 

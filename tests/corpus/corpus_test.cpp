@@ -1,7 +1,7 @@
 // The whole visible corpus through the engine with several styles. Every file that does not
-// abort must come out with the same tokens (letter case of words aside), and where Free Pascal
-// is installed, every such file must compile to the same assembler as its original. Prints how
-// many files aborted and why, and how many change when their output is formatted again.
+// abort must come out with the same tokens (letter case of words aside), formatted again its
+// output must stay as it is, and where Free Pascal is installed, every such file must compile to
+// the same assembler as its original. Prints how many files aborted and why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,15 +122,15 @@ bool CompilerQuirk(const std::string& name) {
     return name == "tw12985.pp";
 }
 
-// " (line N: 'first' / 'second')" for the first line two texts differ in.
+// "line N: 'first' / 'second'" for the first line two texts differ in.
 std::string FirstDifference(const std::string& a, const std::string& b) {
     const std::vector<std::string> x = SplitTextLines(a), y = SplitTextLines(b);
     for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
         const std::string l = i < x.size() ? x[i] : "<end>";
         const std::string r = i < y.size() ? y[i] : "<end>";
-        if (l != r) return " (line " + std::to_string(i + 1) + ": '" + l + "' / '" + r + "')";
+        if (l != r) return "line " + std::to_string(i + 1) + ": '" + l + "' / '" + r + "'";
     }
-    return "";
+    return "only the line ends differ";
 }
 
 bool HaveFpc() { return std::system("command -v fpc >/dev/null 2>&1") == 0; }
@@ -244,7 +244,13 @@ TEST(Corpus, EveryStyleKeepsTokensAndCode) {
                                             ", output line " + std::to_string(same.outputLine) + ": " +
                                             same.detail);
                 if (!codeProblem.empty()) codeFailures.push_back(f.name + ": " + codeProblem);
-                if (!stable) unstable.push_back(f.name + FirstDifference(r.text, r2.text));
+                if (!stable) {
+                    unstable.push_back(f.name + ": " +
+                                       (r2.code != AbortCode::No
+                                            ? "formatted again it aborts: " + r2.report
+                                            : "formatted again, first change at " +
+                                                  FirstDifference(r.text, r2.text)));
+                }
             }
         };
         std::vector<std::thread> pool;
@@ -258,14 +264,13 @@ TEST(Corpus, EveryStyleKeepsTokensAndCode) {
         std::cout << "[corpus] style " << style.name << ": " << files.size() << " files, "
                   << formatted << " formatted, " << (files.size() - formatted) << " aborted";
         for (const auto& [code, n] : abortsByCode) std::cout << " (" << code << ": " << n << ")";
-        std::cout << "; " << compared << " compiled and compared; " << unstable.size()
-                  << " change when formatted again\n";
+        std::cout << "; " << compared << " compiled and compared\n";
         for (const auto& l : abortLines) std::cout << "[corpus]   abort: " << l;
-        for (const auto& u : unstable) std::cout << "[corpus]   unstable: " << u << "\n";
         for (const auto& n : notCompiled)
             std::cout << "[corpus]   original does not compile alone: " << n << "\n";
         for (const auto& t : tokenFailures) ADD_FAILURE() << style.name << ": tokens differ: " << t;
         for (const auto& c : codeFailures) ADD_FAILURE() << style.name << ": " << c;
+        for (const auto& u : unstable) ADD_FAILURE() << style.name << ": " << u;
     }
     fs::remove_all(work);
 }

@@ -222,12 +222,14 @@ TEST_F(LineBuilderTest, CommentsAloneBeforeAndAfter) {
     }
 }
 
+// The first line moves to the left margin; the later ones stand as they are (formatted
+// again, they hold the margin already: adding it would move them on every run).
 TEST_F(LineBuilderTest, MultiLineCommentKeepsTheLeftMargin) {
     world.ChangeSettings([](Settings& s) { s.leftMargin = 2; s.rightMargin = 82; });
     Start();
     const std::vector<std::string> comment = {"(* one", "", "  two *)"};
     lines.WriteComment(comment, true, true);
-    EXPECT_EQ(Output(), "  (* one\n\n    two *)\n");
+    EXPECT_EQ(Output(), "  (* one\n\n  two *)\n");
     EXPECT_EQ(lines.outputLineCount(), 3);
 }
 
@@ -374,6 +376,15 @@ TEST_F(EmitTokenTest, LiteralsAreNeverJoined) {
     Emit({{"'a'", kStrLit}, {"'b'", kStrLit}, {"x", kIdentifier}, {"'c'", kStrLit}});
     lines.NewLine();
     EXPECT_EQ(Output(), "'a' 'b' x 'c'\n");
+}
+
+// The line ends after a literal left open, with its trailing blanks (part of the string).
+TEST_F(EmitTokenTest, OpenLiteralEndsTheLineWithItsBlanks) {
+    lines.indentLevel = 1;
+    Emit({{"x", kIdentifier}, {"", kAssign}, {"'open  ", kStrLit}, {"", kPlus}, {"y", kIdentifier}},
+         1);
+    lines.NewLine();
+    EXPECT_EQ(Output(), "  x := 'open  \n  + y\n");
 }
 
 TEST_F(EmitTokenTest, AutomaticLineBreaksButNotInsideBrackets) {

@@ -133,6 +133,9 @@ TEST(DeclarationLayout, InterfacePartCopiedUnchangedByDefault) {
          "implementation\nprocedure P; begin end;\nend.\n",
          Lines({"unit U; (* notes", "(*-----*)", "end of notes *)", "interface", "procedure P;"}) +
              implementation},
+        {"a string literal left open ends at its line",
+         "unit U;\ninterface\nconst S = 'open\n  ;\nimplementation\nprocedure P; begin end;\nend.\n",
+         Lines({"unit U;", "interface", "const S = 'open", "  ;"}) + implementation},
     };
     for (const Case& c : cases) {
         const auto r = FormatText(c.input, Defaults());

@@ -43,9 +43,11 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Formats `source` with `settings` in Reformat mode, capitalization included (the dictionary is
-// an empty Pellux.CAP beside the source).
-inline FormatResult FormatText(std::string_view source, const Settings& settings) {
+// Runs the engine over `source` with `settings` in `mode`. A Reformat run recases through the
+// capitalizer (the dictionary is an empty Pellux.CAP beside the source) and gives its output; a
+// Scan run reports to `recorder` when there is one.
+inline FormatResult RunText(std::string_view source, const Settings& settings, RunMode mode,
+                            SymbolRecorder* recorder = nullptr) {
     std::string pattern = ::testing::TempDir() + "pellux_layout_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return FormatResult{"", AbortCode::FileErr, "mkdtemp"};
     const std::string dir = pattern;
@@ -66,17 +68,28 @@ inline FormatResult FormatText(std::string_view source, const Settings& settings
     {
         SourceDocument document(messages);
         document.LoadDocument(files, dir + "/SOURCE.PAS");
-        Engine engine(EngineServices{store, abort, names, files, &capitalizer});
-        engine.StartRun(document, dir + "/SOURCE.WRK", RunMode::Reformat);
+        const bool reformat = mode == RunMode::Reformat;
+        Engine engine(EngineServices{store, abort, names, files, reformat ? &capitalizer : nullptr});
+        engine.setSymbolRecorder(recorder);
+        engine.StartRun(document, reformat ? dir + "/SOURCE.WRK" : "who_cares", mode);
         if (!abort.aborted()) engine.RunAll();
         engine.FinishRun();
         result.code = abort.code();
         if (abort.aborted()) result.message = abort.message();
     }
-    result.output = ReadBytes(dir + "/SOURCE.WRK");
+    if (mode == RunMode::Reformat) result.output = ReadBytes(dir + "/SOURCE.WRK");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return result;
+}
+
+inline FormatResult FormatText(std::string_view source, const Settings& settings) {
+    return RunText(source, settings, RunMode::Reformat);
+}
+
+// The symbol index's run (nothing is written): the abort code and message.
+inline FormatResult ScanText(std::string_view source, const Settings& settings) {
+    return RunText(source, settings, RunMode::Scan);
 }
 
 // Settings as the tests start from: the defaults.

@@ -36,30 +36,8 @@ public:
 };
 
 std::vector<std::string> ScanCalls(const std::string& text, RunMode mode, AbortCode& code) {
-    std::ostringstream console;
-    Messages messages(console);
-    messages.setInteractive(false);
-    RealFileSystem files;
-    std::string dir = ::testing::TempDir() + "pellux_symbols_XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) return {};
-    layout_testing::WriteBytes(dir + "/Pellux.INI", SerializeSettings(DefaultSettings()));
-    layout_testing::WriteBytes(dir + "/S.PAS", text);
-    SettingsStore store(dir + "/Pellux.INI", files, messages);
-    AbortChannel abort(messages);
-    TokenNameTable names;
     CallLog log;
-    {
-        SourceDocument document(messages);
-        document.LoadDocument(files, dir + "/S.PAS");
-        Engine engine(EngineServices{store, abort, names, files});
-        engine.setSymbolRecorder(&log);
-        engine.StartRun(document, dir + "/S.WRK", mode);
-        if (!abort.aborted()) engine.RunAll();
-        engine.FinishRun();
-    }
-    code = abort.code();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    code = layout_testing::RunText(text, DefaultSettings(), mode, &log).code;
     return log.calls;
 }
 

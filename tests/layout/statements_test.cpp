@@ -88,6 +88,35 @@ TEST(StatementLayout, FullLineBufferNeverEndsALineAfterACaretPair) {
     }
 }
 
+// Only the cut between a caret and the token glued to it is avoided: the comma after "Cell^"
+// is a place to wrap as any comma is, and "^c" is never left at a line's end, where it would
+// read as a control character.
+TEST(StatementLayout, CutsAroundCarets) {
+    struct Case {
+        const char* input;
+        std::string expected;
+    };
+    const std::string name(68, 'A');
+    const Case cases[] = {
+        {"  CombineTheValues(FirstArgument, SecondArgument, Cell^, ThirdArgumentWithLongName);",
+         "  CombineTheValues(FirstArgument, SecondArgument, Cell^,\n"
+         "                   ThirdArgumentWithLongName);"},
+        {nullptr, "  " + name + " :=\n  Rec.^c(Arg) + Other;"},
+    };
+    for (const Case& c : cases) {
+        const std::string input = c.input ? c.input : "  " + name + " := Rec.^c(Arg) + Other;";
+        VERIFY_FORMAT(Program({c.expected}), Program({input}), Defaults());
+    }
+}
+
+// A string literal left open runs to the end of its source line: the output line ends after it
+// (inside brackets too), so that nothing written after it falls inside it.
+TEST(StatementLayout, OpenStringLiteralEndsItsOutputLine) {
+    VERIFY_FORMAT(Program({"  x := 'open", "  + 'more';", "  Write(x, 'open", "  , 2);"}),
+                  Program({"  x := 'open", "    + 'more';", "  Write(x, 'open", "    , 2);"}),
+                  Defaults());
+}
+
 // A "." after a name ending in a digit is a field selector and stays glued; after a number it
 // is kept apart only where the number would take it in.
 TEST(StatementLayout, PeriodsAfterDigits) {
@@ -218,6 +247,15 @@ TEST(StatementLayout, AsmBlockIsCopiedAndReindented) {
 TEST(StatementLayout, InlineStatementIsCopied) {
     VERIFY_FORMAT(Program({"  inline($90/$90);", "  Done;"}),
                   "program P;\nbegin\n      inline($90/$90);\n Done;\nend.\n", Defaults());
+}
+
+// With Keep Blank Lines the blank lines between "inline" and its "(" are comments too: the
+// clause is copied with them.
+TEST(StatementLayout, InlineClauseAfterKeptBlankLines) {
+    Settings s = Defaults();
+    s.keepBlankLines = true;
+    VERIFY_FORMAT(Lines({"program p;", kBreak, "begin", "  inline", "", "  ($90);", "end."}),
+                  "program p;\nbegin\n  inline\n\n  ($90);\nend.\n", s);
 }
 
 // The region is copied exactly, empty lines and all, and never read as Pascal; what follows the

@@ -87,13 +87,17 @@ void RunCases(const std::vector<Case>& cases, const ScannerOptions& options = {}
     }
 }
 
-// A string that runs to the end of its line is an error: laid out on one line with what
-// follows, the next line's text would land inside the string.
-TEST(Scanner, UnterminatedStringStopsTheRun) {
-    Harness h({"x := 'open", "y;"}, {}, RunMode::Reformat);
-    h.Tokens();
-    EXPECT_EQ(h.abort.code(), AbortCode::UnknownToken);
-    EXPECT_EQ(h.abort.message(), "string not closed before character position 11");
+// A string left open ends at the end of its line, in every mode: the next line is not part of
+// it (the line builder keeps what follows off its output line).
+TEST(Scanner, UnterminatedStringEndsAtItsLine) {
+    for (RunMode mode : {RunMode::Reformat, RunMode::Scan}) {
+        RunCases({{{"x := 'open  it", "y;"}, "id:x@0.2 :=@0.5 str:'open  it@0.15 id:y@1.2 ;@1.3"}},
+                 {}, mode);
+    }
+    EXPECT_TRUE(Scanner::LiteralLeftOpen("'open"));
+    EXPECT_TRUE(Scanner::LiteralLeftOpen("'a'#13'b''c"));
+    EXPECT_FALSE(Scanner::LiteralLeftOpen("'it''s'"));
+    EXPECT_FALSE(Scanner::LiteralLeftOpen("'a'^M#10"));
 }
 
 TEST(Scanner, WordsNumbersAndSymbols) {
@@ -551,6 +555,29 @@ TEST(Scanner, RandomTextAlwaysEndsAndLosesNothing) {
 
 namespace pellux {
 namespace {
+
+// The token check reads "asm ... end" and "inline ( ... )" raw as the engine copies them:
+// comments may stand between "inline" and its "("; anything else there makes it a plain
+// directive.
+TEST(Scanner, RawTextReadingOfInlineClauses) {
+    struct Case {
+        std::vector<TokenKind> kinds;
+        bool raw;
+    };
+    const Case cases[] = {
+        {{kInline, kLParen}, true},
+        {{kInline, kBComment, kPComment, kLParen}, true},
+        {{kInline, kSemicolon, kLParen}, false},
+        {{kInline, kBComment, kSemicolon}, false},
+        {{kAsm}, true},
+        {{kInline, kLParen, kNumLit, kRParen}, false},
+    };
+    for (const Case& c : cases) {
+        RawTextReading reading;
+        for (TokenKind k : c.kinds) reading.Follow(k);
+        EXPECT_EQ(reading.raw(), c.raw) << c.kinds.size() << " kinds, last " << int(c.kinds.back());
+    }
+}
 
 TEST(Scanner, RawSkipCancelsAPendingExcludeRegion) {
     // "asm {#NOFMT}": the comment was scanned as the lookahead before the parser turned Raw Skip

@@ -12,6 +12,9 @@ std::string ReadFile(const std::string& path);
 // lstat succeeds (a dangling link exists too).
 bool Exists(const std::string& path);
 void MakeDirectory(const std::string& path);
+// An empty directory of the running test's own (prefix, process and test name) under the
+// temporary directory; whatever an earlier run left there is removed first.
+std::string FreshTestDirectory(const std::string& prefix);
 
 // The pellux binary under test: PELLUX_EXE, else the build directory's.
 std::string PelluxExecutable();

@@ -308,3 +308,25 @@ TEST(InputLineTest, EditingKeys) {
 
 }  // namespace
 }  // namespace pellux
+
+namespace pellux {
+namespace {
+
+TEST(InputLineTest, TypedCharactersAndPastesGoInWholeOrNotAtAll) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* d = new TDialog({0, 0, 30, 6}, "Edit");
+    auto* input = new TInputLine({2, 2, 20, 3}, 10);
+    d->Insert(input);
+    screen.pushText("é/");
+    screen.pushPaste("a\tb\ncde");  // its control bytes are dropped
+    screen.pushPaste("too long");  // does not fit: nothing of it goes in
+    screen.pushText("日");  // three bytes: one too many
+    screen.pushText("x");
+    app.deskTop->ExecView(d);
+    EXPECT_EQ(input->data, "\xC3\xA9/abcdex");
+    delete d;
+}
+
+}  // namespace
+}  // namespace pellux
