@@ -193,6 +193,7 @@ void TemporaryJournal::GiveUp() { Close(); }
 CommitGroup::CommitGroup(FileSystem& files, const CommitLimits& limits, TemporaryJournal& journal)
     : fs_(files), limits_(limits), journal_(journal), pool_(limits.syncThreads) {
     limits_.files = std::max<std::size_t>(limits_.files, 1);
+    if (!files.threadSafe()) limits_.syncThreads = 0;
 }
 
 GroupedFile& CommitGroup::Add() {

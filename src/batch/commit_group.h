@@ -31,7 +31,9 @@ struct CommitLimits {
     std::size_t files = 256;
     std::size_t bytes = 32u << 20;  // of new texts and copies
     int milliseconds = 500;         // since the group's first file; 0: no time bound
-    int syncThreads = 32;           // 0: the syncs run on the caller's thread, in file order
+    // 0 (or a file system that is not thread-safe): the syncs run on the caller's thread, in file
+    // order, at the commit.
+    int syncThreads = 32;
 };
 
 // Runs tasks on a few threads in the background; Wait returns once every task given is done.

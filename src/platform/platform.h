@@ -149,6 +149,10 @@ public:
         return ENOSYS;
     }
 
+    // True when the primitives may be called from several threads at once (a batch run then
+    // syncs files on a few threads); a file system that says nothing is used from one.
+    virtual bool threadSafe() const { return false; }
+
     // ---- composite services ----------------------------------------------------------------
     // `opened`, when given, gets the status of the file read (type None when unknown).
     IoError readWholeFile(const std::string& path, std::string& bytes,
@@ -279,6 +283,8 @@ public:
                     std::size_t size) override;
     IoError truncate(FileHandle handle, std::uint64_t size) override;
 
+    bool threadSafe() const override { return true; }
+
 private:
     // A /proc file kept open for the memory figures, and its text as last read.
     struct ProcFile {
@@ -363,6 +369,8 @@ public:
     IoError writeAt(FileHandle handle, std::uint64_t offset, const char* data,
                     std::size_t size) override;
     IoError truncate(FileHandle handle, std::uint64_t size) override;
+
+    bool threadSafe() const override { return inner_.threadSafe(); }
 
 private:
     // Counts one operation of `kind` on `path`; the armed error when it is the one to fail,
