@@ -88,10 +88,17 @@ IoError FaultyFileSystem::Note(FileOp kind, const char* operation, const std::st
 IoError FaultyFileSystem::NoteHandle(FileOp kind, const char* operation, FileHandle handle,
                                      IoError result) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (recording_) record_.push_back(FileOpRecord{kind, operation, PathOf(handle), {}, result});
-    if (kind == FileOp::Close) {
-        std::erase_if(openPaths_, [&](const auto& entry) { return entry.first == handle; });
+    if (kind != FileOp::Close) {
+        if (recording_) record_.push_back(FileOpRecord{kind, operation, PathOf(handle), {}, result});
+        return result;
     }
+    // The descriptor is free once the inner close has run, and another thread may have been
+    // given the same number since: the entry closed is the oldest one with it.
+    auto closed = std::find_if(openPaths_.begin(), openPaths_.end(),
+                               [&](const auto& entry) { return entry.first == handle; });
+    const std::string path = closed != openPaths_.end() ? closed->second : std::string();
+    if (recording_) record_.push_back(FileOpRecord{kind, operation, path, {}, result});
+    if (closed != openPaths_.end()) openPaths_.erase(closed);
     return result;
 }
 
