@@ -85,6 +85,11 @@ PelluxApp::PelluxApp(Backend& backend, Program& aProgram) : TApplication(backend
     });
     Insert(memoryIndicator);
     deskTop->tileColumnsFirst = true;
+    // A pair's files are found again whatever name reached them, as Find Editor finds windows.
+    reformatPairs.setSameFile([&files = program.files](const std::string& a, const std::string& b) {
+        FileStatus sa, sb;
+        return files.status(a, sa, true) == 0 && files.status(b, sb, true) == 0 && SameFile(sa, sb);
+    });
 }
 
 PelluxApp::~PelluxApp() = default;
@@ -161,17 +166,22 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmLoadStyle: LoadStyle(); break;
         case cmSaveStyle: SaveStyle(); break;
         case cmResetDefaults: ResetDefaults(); break;
+        case cmGeneralOptions: GeneralOptions(*this, program.settings); break;
+        case cmSpacesOptions: SpacesOptions(*this, program.settings); break;
+        case cmIfOptions: IfOptions(*this, program.settings); break;
+        case cmIndentationOptions: IndentationOptions(*this, program.settings); break;
+        case cmCapitalizationRules: CapitalizationRules(*this, program.settings); break;
         case cmSaveFile: SaveFile(); break;
         case cmCut: Cut(); break;
         case cmCopy: Copy(); break;
         case cmPaste: Paste(); break;
         case cmClear: Clear(); break;
-        // Carried out by the formatter, the traversal commands, the settings dialogs and the
-        // help viewer once they register their handlers.
-        case cmSelectBlock:
-        case cmGeneralOptions: case cmSpacesOptions: case cmIfOptions: case cmIndentationOptions:
-        case cmCapitalizationRules: case cmReformatSource: case cmAlignWithOther:
-        case cmReplaceOriginal: case cmDefinition: case cmRelaxed: case cmInherited:
+        case cmReformatSource: ReformatSource(); break;
+        case cmAlignWithOther: AlignWithOther(); break;
+        case cmReplaceOriginal: ReplaceOriginal(); break;
+        // Carried out by the traversal commands and the help viewer once they register their
+        // handlers.
+        case cmSelectBlock: case cmDefinition: case cmRelaxed: case cmInherited:
         case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
             break;
         default: return;

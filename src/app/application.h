@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/reformat.h"
 #include "editor/editor.h"
 #include "report/messages.h"
 #include "report/progress.h"
@@ -88,6 +89,18 @@ public:
     void Paste();
     void Clear();
 
+    // ---- the Format menu ----
+    // Reformat Source: the Current Editor's text through the engine into memory, checked, then
+    // the scratch file beside it replaced and opened in a window; the desktop tiled.
+    void ReformatSource();
+    // Align with other: scrolls the Current Editor to the text that corresponds to the top line
+    // of its partner's window, through the original's Line Map.
+    void AlignWithOther();
+    // Replace Original: the result over the original, after its backup; asks at every step.
+    void ReplaceOriginal();
+    // The original and result pairs Reformat Source made in this session.
+    ReformatPairs reformatPairs;
+
     // The backtrack stack's depth (installed by the traversal commands); 0 without it.
     std::function<int()> backtrackDepth;
 
@@ -109,6 +122,17 @@ public:
     Program& program;
 
 private:
+    // A box through the program's message routines: a question's answer (cmYes in batch mode),
+    // or a message with an OK button.
+    Command Ask(const std::string& text, MessageOptions options);
+    void Tell(const std::string& text, MessageOptions options);
+    // The scratch extension (any case), or the result of a remembered pair.
+    bool IsReformatResult(const std::string& name);
+    // The other window's file of a pair: from the remembered pairs, else by the naming rule.
+    std::string PartnerName(const std::string& name, bool& currentIsResult);
+    // The backup step of Replace Original; false when the command is to stop. `linked` tells
+    // whether the backup became a second name of the original's file.
+    bool KeepBackup(const std::string& original, const std::string& backup, bool& linked);
     // Runs a file dialog in the home directory; the chosen full name, or empty on Cancel.
     std::string StyleFileDialog(const std::string& title);
     std::map<Command, std::function<void()>> handlers_;

@@ -2,6 +2,7 @@
 // tui/commands.h and tui/objects.h).
 #pragma once
 
+#include "dialogs/dialogs.h"  // the note commands 1051..1056 and 1065
 #include "tui/commands.h"
 
 namespace pellux {
@@ -28,19 +29,11 @@ constexpr Command cmResetDefaults = 1021;
 constexpr Command cmToggleScreenMode = 1022;
 constexpr Command cmSaveStyle = 1023;
 constexpr Command cmLoadStyle = 1024;
-// The "Note:" buttons of the General and Capitalization Rules dialogs.
-constexpr Command cmNoteDictionary = 1051;
-constexpr Command cmNoteDirectives = 1052;
-constexpr Command cmNoteContinuation = 1053;
-constexpr Command cmNotePad = 1054;
-constexpr Command cmNoteKeepBlank = 1055;
-constexpr Command cmNoteBreakLine = 1056;
 constexpr Command cmDefinition = 1057;
 constexpr Command cmInherited = 1058;
 constexpr Command cmRelaxed = 1061;
 constexpr Command cmSaveFile = 1062;
 constexpr Command cmSelectBlock = 1063;
-constexpr Command cmNotePath = 1065;
 constexpr Command cmShowHelp = 1066;
 constexpr Command cmAlignWithOther = 1071;
 

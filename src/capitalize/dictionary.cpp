@@ -150,7 +150,8 @@ void Dictionary::AskCapitalization(std::string& word) {
     for (;;) {
         std::string reply = word;
         const Command answer = messages_.AskText("Capitalize", word, reply, limit);
-        const bool differs = !SameLettersIgnoringCase(reply, word);
+        // An empty reply asks for no spelling: the word keeps the source's.
+        const bool differs = !reply.empty() && !SameLettersIgnoringCase(reply, word);
         if (answer != cmOK) {  // cancelled or closed
             const Command stop = messages_.ShowMessage(
                 "Stop processing?", mfConfirmation | mfYesButton | mfNoButton, cmNo);
@@ -171,7 +172,7 @@ void Dictionary::AskCapitalization(std::string& word) {
         if (differs) {
             messages_.ShowMessage("Cannot change spelling, only capitalization. ",
                                   mfError | mfOKButton, cmOK);
-            if (!reply.empty()) continue;
+            continue;
         }
         if (!reply.empty()) TakeSpelling(word, reply);
         AddEntry(word);

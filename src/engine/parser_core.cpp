@@ -294,6 +294,10 @@ std::string_view Parser::KindName(int kind) const {
 }
 
 void Parser::Abort(AbortCode code, std::string_view message) {
+    // The first abort is the run's outcome: one set elsewhere during the run (the user stopping
+    // it at the dictionary's question) leaves the parser facing the end of its tokens, which
+    // must not be reported as a fault of the file.
+    if (Aborted()) return;
     state_.services.abort.setReportLine(state_.scanner.lineIndex());
     state_.services.abort.SetAbort(code, message);
 }

@@ -63,8 +63,13 @@ public:
     virtual void suspend() {}
 };
 
-// The real terminal; null when standard input or output is not a terminal.
+// The real terminal; null when standard input or output is not a terminal. While it is open,
+// SIGHUP and SIGTERM restore the terminal before they end the program.
 std::unique_ptr<Backend> OpenTerminalBackend();
+
+// The wait in milliseconds for the rest of a key after Esc, from the ESCDELAY environment
+// variable's value (null or not a number from 0 to 10000: 25).
+int EscapeDelayMs(const char* value);
 
 // A screen in memory and a queue of scripted events, for headless tests.
 class MemoryBackend : public Backend {

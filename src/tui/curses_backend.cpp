@@ -6,12 +6,14 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cwchar>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,6 +29,15 @@ constexpr char kPasteEnd[] = "\033[201~";
 // PC colour numbers (blue is 1, red is 4) to curses colour numbers (red is 1, blue is 4).
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The signals that end the program while the screen is the program's: a closed terminal or
+// window (SIGHUP) and a plain kill (SIGTERM). A handler may do almost nothing, so it only
+// notes the signal; the next read of input restores the terminal and ends the program with
+// that signal. This one flag is process-wide because signals are.
+constexpr int kEndingSignals[] = {SIGHUP, SIGTERM};
+volatile std::sig_atomic_t pendingSignal = 0;
+
+extern "C" void NoteEndingSignal(int signal) { pendingSignal = signal; }
 
 class CursesBackend : public Backend {
 public:
@@ -46,6 +57,9 @@ private:
     chtype Attribute(std::uint8_t attr) const;
     bool ReadMouse(TEvent& event);
     KeyCode Translate(int c) const;
+    void InstallSignalHandlers();
+    // After SIGHUP or SIGTERM: restores the terminal and ends the program by that signal.
+    void EndOnPendingSignal();
     // What follows an Esc: an Alt key, or the Esc itself.
     void ReadAfterEscape(TEvent& event);
     // The bytes of a bracketed paste, up to its end marker, as one event.
@@ -60,6 +74,7 @@ private:
     std::map<int, KeyCode> extended_;
     std::uint8_t buttons_ = 0;
     TPoint mouseWhere_;
+    struct sigaction savedActions_[std::size(kEndingSignals)] = {};
 };
 
 CursesBackend::CursesBackend(SCREEN* screen) : screen_(screen) {
@@ -71,7 +86,10 @@ CursesBackend::CursesBackend(SCREEN* screen) : screen_(screen) {
     nonl();
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
-    set_escdelay(25);
+    // How long a lone Esc waits for the rest of an Alt key or a key sequence: the user's
+    // ESCDELAY where it is set (a slow link splits Alt-L into Esc and "l" sooner), 25 ms else.
+    set_escdelay(EscapeDelayMs(std::getenv("ESCDELAY")));
+    InstallSignalHandlers();
     if (has_colors()) {
         start_color();
         colors_ = true;
@@ -112,6 +130,23 @@ CursesBackend::CursesBackend(SCREEN* screen) : screen_(screen) {
     refresh();
 }
 
+void CursesBackend::InstallSignalHandlers() {
+    struct sigaction action = {};
+    action.sa_handler = NoteEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the signal ends a wait for input at once
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &action, &savedActions_[i]);
+}
+
+void CursesBackend::EndOnPendingSignal() {
+    const int signal = pendingSignal;
+    if (signal == 0) return;
+    suspend();  // the terminal as it was before the program started
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 void CursesBackend::suspend() {
     if (!active_) return;
     active_ = false;
@@ -119,6 +154,8 @@ void CursesBackend::suspend() {
     std::fflush(stdout);
     endwin();
     delscreen(screen_);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        sigaction(kEndingSignals[i], &savedActions_[i], nullptr);
 }
 
 chtype CursesBackend::AsciiGlyph(char32_t ch) const {
@@ -282,10 +319,12 @@ bool CursesBackend::ReadMouse(TEvent& event) {
 }
 
 bool CursesBackend::getEvent(TEvent& event, int timeoutMs) {
+    EndOnPendingSignal();
     if (!active_) return false;
     timeout(buttons_ != 0 ? 50 : timeoutMs);
     wint_t wc = 0;
     const int got = get_wch(&wc);
+    EndOnPendingSignal();
     if (got == ERR) {
         if (buttons_ == 0) return false;
         event = TEvent::Mouse(evMouseAuto, mouseWhere_, buttons_);
@@ -384,6 +423,15 @@ bool CursesBackend::setDenseMode(bool dense) {
 }
 
 }  // namespace
+
+int EscapeDelayMs(const char* value) {
+    constexpr int kDefault = 25;
+    if (value == nullptr || *value == '\0') return kDefault;
+    char* end = nullptr;
+    const long ms = std::strtol(value, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 10000) return kDefault;
+    return static_cast<int>(ms);
+}
 
 std::unique_ptr<Backend> OpenTerminalBackend() {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return nullptr;

@@ -79,6 +79,34 @@ TStaticText::TStaticText(const TRect& bounds, const std::string& aText) : TView(
 
 std::string_view TStaticText::GetPalette() const { return PaletteOf(kStaticTextPalette); }
 
+int TStaticText::TextWidth(std::string_view text) {
+    int cells = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
+        at += static_cast<std::size_t>(tc.bytes);
+        cells += tc.width;
+    }
+    return cells;
+}
+
+namespace {
+
+// Bytes of the longest start of `text` that takes at most `cells` screen cells (at least one
+// character, so that a wrap always advances).
+std::size_t PrefixWithin(std::string_view text, int cells) {
+    std::size_t at = 0;
+    int used = 0;
+    while (at < text.size()) {
+        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
+        if (used + tc.width > cells && at > 0) break;
+        used += tc.width;
+        at += static_cast<std::size_t>(tc.bytes);
+    }
+    return at;
+}
+
+}  // namespace
+
 std::vector<std::string> TStaticText::Wrap(const std::string& text, int width) {
     std::vector<std::string> rows;
     if (width <= 0) return rows;
@@ -92,16 +120,18 @@ std::vector<std::string> TStaticText::Wrap(const std::string& text, int width) {
         std::string prefix = centred ? "\x03" : "";
         if (para.empty()) rows.push_back(prefix);
         while (!para.empty()) {
-            if (static_cast<int>(para.size()) <= width) {
+            // Widths are screen cells: a UTF-8 name wraps where it reaches the edge.
+            const std::size_t fits = PrefixWithin(para, width);
+            if (fits == para.size()) {
                 rows.push_back(prefix + para);
                 break;
             }
             // Break at the last blank that keeps the row within the width; a word longer than
             // the width is cut.
-            std::size_t cut = para.rfind(' ', static_cast<std::size_t>(width));
+            std::size_t cut = para.rfind(' ', fits);
             if (cut == std::string::npos || cut == 0) {
-                rows.push_back(prefix + para.substr(0, static_cast<std::size_t>(width)));
-                para.erase(0, static_cast<std::size_t>(width));
+                rows.push_back(prefix + para.substr(0, fits));
+                para.erase(0, fits);
             } else {
                 rows.push_back(prefix + para.substr(0, cut));
                 para.erase(0, cut + 1);
@@ -123,7 +153,7 @@ void TStaticText::Draw() {
             int x = 0;
             if (!row.empty() && row[0] == '\x03') {
                 row.erase(0, 1);
-                x = (size.x - static_cast<int>(row.size())) / 2;
+                x = (size.x - TextWidth(row)) / 2;
             }
             b.moveStr(x, row, color);
         }

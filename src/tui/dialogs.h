@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tui/windows.h"
@@ -26,6 +27,8 @@ public:
     std::string_view GetPalette() const override;
     // The rows the text occupies at a width.
     static std::vector<std::string> Wrap(const std::string& text, int width);
+    // The screen cells a UTF-8 text takes.
+    static int TextWidth(std::string_view text);
 
     std::string text;
 };

@@ -1,5 +1,8 @@
 #include "tui/msgbox.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace pellux {
 
 namespace {
@@ -15,11 +18,134 @@ const char* TitleFor(MessageOptions options) {
 
 }  // namespace
 
-TDialog* MakeMessageBox(std::string_view text, MessageOptions options) {
-    constexpr int width = 40, height = 9;
+namespace {
+
+// A carriage return in a message is a line break, as a line feed is.
+std::string WithLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The words of a text (runs between blanks and line breaks).
+std::vector<std::string_view> WordsOf(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find_first_of(" \n", at);
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        if (stop > at) words.push_back(text.substr(at, stop - at));
+        at = stop + 1;
+    }
+    return words;
+}
+
+int LongestWord(std::string_view text) {
+    int longest = 0;
+    for (std::string_view word : WordsOf(text))
+        longest = std::max(longest, TStaticText::TextWidth(word));
+    return longest;
+}
+
+// Every word wider than `cells` keeps its start and its end around "...": a path keeps its
+// first directories and its file name.
+std::string ShortenLongWords(const std::string& text, int cells) {
+    std::string out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        if (TStaticText::TextWidth(word) > cells) word = ShortenInMiddle(word, cells);
+        out += word;
+        if (end < text.size()) out += text[end];
+        at = end + 1;
+    }
+    return out;
+}
+
+// The start of `text` that takes at most `cells` cells.
+std::string CutToCells(const std::string& text, int cells) {
+    std::size_t at = 0;
+    for (int used = 0; at < text.size();) {
+        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
+        if (used + tc.width > cells) break;
+        used += tc.width;
+        at += static_cast<std::size_t>(tc.bytes);
+    }
+    return text.substr(0, at);
+}
+
+}  // namespace
+
+std::string ShortenInMiddle(const std::string& text, int cells) {
+    if (TStaticText::TextWidth(text) <= cells) return text;
+    if (cells <= 3) return std::string(static_cast<std::size_t>(std::max(cells, 0)), '.');
+    // Character boundaries and widths, to cut between characters and count cells.
+    std::vector<std::size_t> starts;
+    std::vector<int> widths;
+    for (std::size_t at = 0; at < text.size();) {
+        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
+        starts.push_back(at);
+        widths.push_back(tc.width);
+        at += static_cast<std::size_t>(tc.bytes);
+    }
+    const int room = cells - 3;
+    const int headRoom = room / 3;
+    std::size_t head = 0;
+    for (int used = 0; head < starts.size() && used + widths[head] <= headRoom; ++head)
+        used += widths[head];
+    std::size_t tail = starts.size();
+    for (int used = 0, tailRoom = room - headRoom; tail > head && used + widths[tail - 1] <= tailRoom;
+         --tail)
+        used += widths[tail - 1];
+    const std::size_t headBytes = head < starts.size() ? starts[head] : text.size();
+    const std::size_t tailBytes = tail < starts.size() ? starts[tail] : text.size();
+    return text.substr(0, headBytes) + "..." + text.substr(tailBytes);
+}
+
+MessageBoxLayout LayOutMessage(std::string_view text, TPoint room) {
+    constexpr int baseWidth = 35, baseRows = 4;  // the text area of the standard 40 by 9 box
+    const int maxWidth = std::max(baseWidth, room.x - 5);
+    const int maxRows = std::max(baseRows, room.y - 5);
+    MessageBoxLayout layout;
+    std::string body = WithLineBreaks(text);
+    // As narrow as the longest word allows, wider while the rows do not fit the screen's height.
+    int width = std::clamp(LongestWord(body), baseWidth, maxWidth);
+    std::vector<std::string> rows = TStaticText::Wrap(body, width);
+    while (static_cast<int>(rows.size()) > maxRows && width < maxWidth)
+        rows = TStaticText::Wrap(body, ++width);
+    if (static_cast<int>(rows.size()) > maxRows) {
+        // Even the widest box holds too many rows: long words (paths) lose their middles.
+        body = ShortenLongWords(body, maxWidth);
+        rows = TStaticText::Wrap(body, width);
+        if (static_cast<int>(rows.size()) > maxRows) {
+            rows.resize(static_cast<std::size_t>(maxRows));
+            rows.back() = CutToCells(rows.back(), width - 3) + "...";
+        }
+    }
+    layout.size = {width + 5, std::max(baseRows, static_cast<int>(rows.size())) + 5};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) layout.text += '\n';
+        layout.text += rows[i];
+    }
+    return layout;
+}
+
+TDialog* MakeMessageBox(std::string_view text, MessageOptions options, TPoint room) {
+    const MessageBoxLayout layout = LayOutMessage(text, room);
+    const int width = layout.size.x, height = layout.size.y;
     auto* dialog = new TDialog({0, 0, width, height}, TitleFor(options));
     dialog->options |= ofCentered;
-    dialog->Insert(new TStaticText({3, 2, width - 2, height - 3}, std::string(text)));
+    dialog->Insert(new TStaticText({3, 2, width - 2, height - 3}, layout.text));
     struct ButtonKind {
         MessageOptions flag;
         const char* title;
@@ -47,18 +173,32 @@ TDialog* MakeMessageBox(std::string_view text, MessageOptions options) {
 }
 
 Command MessageBox(TProgram& program, std::string_view text, MessageOptions options) {
-    return program.ExecuteDialog(MakeMessageBox(text, options));
+    const TPoint room = program.deskTop != nullptr ? program.deskTop->size : program.size;
+    return program.ExecuteDialog(MakeMessageBox(text, options, room));
 }
+
+namespace {
+
+// The label as shown: one so long that the input line would lose its room (a prompt can be a
+// word of 255 characters) is cut and ends in "...", so the line keeps kInputBoxMinLine columns.
+std::string InputBoxLabel(std::string_view label) {
+    constexpr std::size_t longest = 57 - kInputBoxMinLine - 4;
+    if (label.size() <= longest) return std::string(label);
+    return std::string(label.substr(0, longest - 3)) + "...";
+}
+
+}  // namespace
 
 TDialog* MakeInputBox(std::string_view title, std::string_view label, const std::string& text,
                       int limit) {
     auto* dialog = new TDialog({0, 0, 60, 8}, std::string(title));
     dialog->options |= ofCentered;
     // The line starts 4 columns past the label's length as written (its "~" marks included).
-    int labelLength = static_cast<int>(label.size());
+    const std::string shown = InputBoxLabel(label);
+    int labelLength = static_cast<int>(shown.size());
     auto* input = new TInputLine({labelLength + 4, 2, 57, 3}, limit);
     dialog->Insert(input);
-    dialog->Insert(new TLabel({2, 2, labelLength + 3, 3}, std::string(label), input));
+    dialog->Insert(new TLabel({2, 2, labelLength + 3, 3}, shown, input));
     dialog->Insert(new TButton({36, 4, 46, 6}, "O~K~", cmOK, bfDefault));
     dialog->Insert(new TButton({48, 4, 58, 6}, "Cancel", cmCancel, bfNormal));
     TDataValue value;

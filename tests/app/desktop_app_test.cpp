@@ -1,7 +1,7 @@
 // The application object on the in-memory screen: menus and status line, indicators, boxes,
 // notes, About dialogs, style commands and window commands.
-#include "app/notes.h"
 #include "app_fixture.h"
+#include "dialogs/dialogs.h"
 
 namespace pellux {
 namespace {
@@ -323,7 +323,7 @@ TEST_F(DesktopAppTest, TileAndCascadeFromTheWindowMenu) {
 }
 
 TEST_F(DesktopAppTest, CommandsOfLaterPartsDoNothingUntilRegistered) {
-    for (Command c : {cmReformatSource, cmDefinition, cmGeneralOptions, cmSaveFile, cmHelp}) {
+    for (Command c : {cmReformatSource, cmDefinition, cmSaveFile, cmHelp}) {
         TEvent e = TEvent::CommandEvent(c);
         app_->HandleEvent(e);
         EXPECT_EQ(e.what, evNothing) << c;

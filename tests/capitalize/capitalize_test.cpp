@@ -561,6 +561,8 @@ TEST_F(AskCapitalizationTest, EmptyReplyKeepsTheSourceSpelling) {
     boxes.script = {{cmOK, ""}};
     EXPECT_EQ(Recase("myVar"), "myVar");
     EXPECT_EQ(dictionary.entries().at(2), "myVar");
+    // An accepted answer, not a refused spelling: no message, no second question.
+    EXPECT_EQ(boxes.transcript, std::vector<std::string>{"input: Capitalize / myVar [myVar] 5"});
 }
 
 TEST_F(AskCapitalizationTest, CancelThenNoAsksAgain) {

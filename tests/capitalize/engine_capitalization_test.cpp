@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,17 +22,20 @@ namespace {
 // other boxes get OK.
 class ReplyBoxes : public MessageBoxes {
 public:
-    Command messageBox(std::string_view text, MessageOptions) override {
+    Command messageBox(std::string_view text, MessageOptions options) override {
         shown.emplace_back(text);
-        return cmOK;
+        return (options & mfYesButton) != 0 ? questionAnswer : cmOK;
     }
     Command inputBox(std::string_view, std::string_view label, std::string& text, int) override {
         asked.emplace_back(label);
+        if (cancelled.count(std::string(label)) != 0) return cmCancel;
         const auto reply = replies.find(std::string(label));
         if (reply != replies.end()) text = reply->second;
         return cmOK;
     }
     std::map<std::string, std::string> replies;
+    std::set<std::string> cancelled;  // words whose box is cancelled
+    Command questionAnswer = cmYes;   // to every Yes/No question
     std::vector<std::string> asked;
     std::vector<std::string> shown;
 };
@@ -72,6 +76,16 @@ protected:
     }
     // The settings go to Pellux.INI, which every run reads again.
     void UseSettings(const Settings& settings) { Write("Pellux.INI", SerializeSettings(settings)); }
+    // Use Dictionary and Prompt for new words on, with the `Identifier` mode given; the
+    // dictionary holds WriteLn.
+    void UseAskingDictionary(std::int16_t identifier) {
+        Settings settings = DefaultSettings();
+        settings.identifier = identifier;
+        settings.useDictionary = true;
+        settings.promptForNewWords = true;
+        UseSettings(settings);
+        Write("Pellux.CAP", "WriteLn\n");
+    }
 
     // Reformats `source` with the program's engine; returns the output.
     std::string Reformat(Program& program, const std::string& source) {
@@ -145,12 +159,7 @@ TEST_F(EngineCapitalizationTest, DirectiveAsIdentifierKeepsItsCaseInLaterRuns) {
 }
 
 TEST_F(EngineCapitalizationTest, NewWordsAreAskedOnceAndSavedAfterAGoodRunOnly) {
-    Settings settings = DefaultSettings();
-    settings.identifier = 3;
-    settings.useDictionary = true;
-    settings.promptForNewWords = true;
-    UseSettings(settings);
-    Write("Pellux.CAP", "WriteLn\n");
+    UseAskingDictionary(3);
 
     Program program(console, nullptr, dir);
     ReplyBoxes boxes;
@@ -175,6 +184,24 @@ TEST_F(EngineCapitalizationTest, NewWordsAreAskedOnceAndSavedAfterAGoodRunOnly) 
         << output;
     EXPECT_EQ(boxes.asked, std::vector<std::string>{"prog"});
     EXPECT_EQ(Read("Pellux.CAP"), "Char\nMyVar\nP\nProg\nWriteLn\n");
+}
+
+TEST_F(EngineCapitalizationTest, StoppingAtTheQuestionEndsTheRunSilently) {
+    UseAskingDictionary(DefaultSettings().identifier);
+    Program program(console, nullptr, dir);
+    ReplyBoxes boxes;
+    program.messages.setBoxes(&boxes);
+    program.SetUpDictionary();
+    // Stopped in the middle of a statement: what the parser meets after it is no fault of the
+    // file and is not reported.
+    boxes.cancelled = {"myvar"};
+    Reformat(program, "program P;\nvar myvar: integer;\nbegin\n  myvar := (1 + 2) * 3;\nend.\n");
+    EXPECT_EQ(program.abort.code(), AbortCode::Silent);
+    EXPECT_EQ(program.abort.message(), "revert dictionary");
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Stop processing?", "Save changes to dictionary?"}));
+    EXPECT_EQ(boxes.asked, (std::vector<std::string>{"P", "myvar"}));
+    EXPECT_EQ(Read("Pellux.CAP"), "P\nWriteLn\n");  // Yes to saving the word of the run
+    EXPECT_EQ(console.str(), "");
 }
 
 TEST_F(EngineCapitalizationTest, BatchModeUsesTheDictionaryButNeverAsksOrWrites) {

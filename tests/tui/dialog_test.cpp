@@ -284,6 +284,32 @@ TEST(InputBoxTest, LayoutLimitAndCopyBack) {
     }
 }
 
+TEST(InputBoxTest, ALongLabelIsCutSoTheLineKeepsItsRoom) {
+    struct Case {
+        std::string label;
+        std::string shown;
+    };
+    const std::string word33(33, 'w');
+    const Case cases[] = {
+        {word33, word33},
+        {std::string(255, 'a'), std::string(30, 'a') + "..."},
+        {word33 + "x", std::string(30, 'w') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.size());
+        TDialog* d = MakeInputBox("Capitalize", c.label, c.label, static_cast<int>(c.label.size()));
+        auto* input = dynamic_cast<TInputLine*>(d->Subviews()[1]);
+        auto* label = dynamic_cast<TLabel*>(d->Subviews()[2]);
+        ASSERT_TRUE(input && label);
+        EXPECT_EQ(label->text, c.shown);
+        EXPECT_EQ(input->GetBounds(), (TRect{static_cast<int>(c.shown.size()) + 4, 2, 57, 3}));
+        EXPECT_GE(input->size.x, 20);
+        // The whole word stays editable.
+        EXPECT_EQ(input->data, c.label);
+        delete d;
+    }
+}
+
 TEST(InputLineTest, EditingKeys) {
     MemoryBackend screen;
     TestApp app(screen);
@@ -304,6 +330,75 @@ TEST(InputLineTest, EditingKeys) {
     EXPECT_TRUE(screen.cursorVisible());
     EXPECT_EQ(screen.cursor(), (TPoint{2 + 1 + 3, 1 + 2}));
     delete d;
+}
+
+
+// The rows of a laid-out message.
+std::vector<std::string> RowsOf(const MessageBoxLayout& layout) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t end = layout.text.find('\n', at);
+        rows.push_back(layout.text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return rows;
+        at = end + 1;
+    }
+}
+
+TEST(MessageBoxTest, GrowsToFitLongNamesAndBreaksAtCarriageReturns) {
+    const std::string path60 = "/home/user/projects/pascal/sources/library/units/GRAPHICS.WRK";
+    const std::string path100 = "/home/user/" + std::string(78, 'd') + "/src/PROG.PAS";
+    const std::string wide = "/home/\xE6\x97\xA5\xE6\x9C\xAC/" + std::string(40, 'x') + ".pas";
+    struct Case {
+        const char* name;
+        std::string text;
+        TPoint room;
+        TPoint size;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"short text keeps the standard box", "No file selected.", {80, 23}, {40, 9}, {"No file selected."}},
+        {"CR is a line break", "Copy \r/a/P.WRK to /a/P.PAS ?", {80, 23}, {40, 9},
+         {"Copy ", "/a/P.WRK to /a/P.PAS ?"}},
+        {"CR LF is one line break", "one\r\ntwo", {80, 23}, {40, 9}, {"one", "two"}},
+        {"a long path widens the box to fit it", "Original saved to " + path60, {80, 23},
+         {static_cast<int>(path60.size()) + 5, 9}, {"Original saved to", path60}},
+        {"wide characters count two cells", wide, {80, 23},
+         {static_cast<int>(wide.size()) - 6 + 4 + 5, 9}, {wide}},
+        {"a path wider than the screen runs on over rows", "Replace " + path100 + "?", {80, 23},
+         {80, 9}, {"Replace", path100.substr(0, 75), path100.substr(75) + "?"}},
+        {"rows beyond the screen's height: paths lose their middles",
+         "A " + path100 + " B " + path100 + " C " + path100 + " D " + path100, {80, 12}, {80, 12},
+         {"A", ShortenInMiddle(path100, 75), "B", ShortenInMiddle(path100, 75), "C",
+          ShortenInMiddle(path100, 75), "D..."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MessageBoxLayout layout = LayOutMessage(c.text, c.room);
+        EXPECT_EQ(layout.size, c.size);
+        EXPECT_EQ(RowsOf(layout), c.rows);
+    }
+}
+
+TEST(MessageBoxTest, ShortensInTheMiddleKeepingTheFileName) {
+    EXPECT_EQ(ShortenInMiddle("/home/user/very/long/directory/name/PROG.PAS", 30),
+              "/home/use...tory/name/PROG.PAS");
+    EXPECT_EQ(ShortenInMiddle("short", 30), "short");
+    EXPECT_EQ(TStaticText::TextWidth(ShortenInMiddle(std::string(100, 'a') + "\xE6\x97\xA5\xE6\x9C\xAC", 20)), 20);
+}
+
+TEST(MessageBoxTest, BoxShowsTheWholePathOnTheScreen) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    const std::string path = "/home/user/projects/pascal/sources/library/units/GRAPHICS.PAS";
+    screen.pushKey(kbEnter);
+    EXPECT_EQ(MessageBox(app, "Copy \r" + path + " to " + path + " ?", mfConfirmation | mfYesButton | mfNoButton),
+              cmYes);
+    // The last screen before Enter closed the box: the path stands whole on its rows.
+    int rowsWithPath = 0;
+    for (int y = 0; y < 25; ++y)
+        if (Contains(screen.row(y), path)) ++rowsWithPath;
+    EXPECT_EQ(rowsWithPath, 2);
 }
 
 }  // namespace

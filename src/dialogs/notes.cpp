@@ -1,8 +1,6 @@
-#include "app/notes.h"
-
 #include <algorithm>
 
-#include "app/commands.h"
+#include "dialogs/dialogs.h"
 
 namespace pellux {
 
