@@ -89,7 +89,9 @@ IoError FaultyFileSystem::NoteHandle(FileOp kind, const char* operation, FileHan
                                      IoError result) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (kind != FileOp::Close) {
-        if (recording_) record_.push_back(FileOpRecord{kind, operation, PathOf(handle), {}, result});
+        if (recording_) {
+            record_.push_back(FileOpRecord{kind, operation, PathOf(handle), {}, result});
+        }
         return result;
     }
     // The descriptor is free once the inner close has run, and another thread may have been
