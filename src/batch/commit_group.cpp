@@ -205,7 +205,17 @@ CommitGroup::~CommitGroup() { pool_.Wait(); }
 
 void CommitGroup::Staged(GroupedFile& file) {
     bytes_ += file.newText.size();
-    if (limits_.syncThreads <= 0) return;  // at the commit, in file order
+    if (limits_.syncThreads <= 0 || syncs_ == SyncMode::Inline) return;  // at the commit
+    if (syncs_ == SyncMode::Unknown && (file.backup.pending() || file.source.pending())) {
+        // The first file's syncs tell what a sync costs here: where it costs next to nothing (a
+        // file system in memory), threads would only cost their wake-ups.
+        const auto start = std::chrono::steady_clock::now();
+        if (file.backup.pending()) file.backupSyncError = fs_.syncStaged(file.backup);
+        if (file.source.pending()) file.sourceSyncError = fs_.syncStaged(file.source);
+        const bool slow = std::chrono::steady_clock::now() - start >= kSlowSyncs;
+        syncs_ = slow ? SyncMode::Pool : SyncMode::Inline;
+        return;
+    }
     GroupedFile* staged = &file;  // a deque's elements stay where they are
     if (file.backup.pending()) {
         pool_.Submit([this, staged] { staged->backupSyncError = fs_.syncStaged(staged->backup); });
@@ -237,7 +247,7 @@ CommitOutcome CommitGroup::Commit() {
 
     // Every staged file, the journal and the temporaries' directories reach the disk before any
     // name changes. With sync threads the files' syncs began as they were staged.
-    const bool concurrent = limits_.syncThreads > 0;
+    const bool concurrent = syncs_ == SyncMode::Pool;
     auto run = [&](std::function<void()> sync) {
         if (concurrent) {
             pool_.Submit(std::move(sync));
@@ -249,10 +259,11 @@ CommitOutcome CommitGroup::Commit() {
     std::vector<std::pair<std::string, std::size_t>> directories;
     for (std::size_t i = 0; i < count; ++i) {
         GroupedFile& file = files_[i];
-        if (!concurrent && file.backup.pending()) {
+        // Not yet synced (a staged file keeps its handle until then).
+        if (!concurrent && file.backup.handle != NoHandle) {
             file.backupSyncError = fs_.syncStaged(file.backup);
         }
-        if (!concurrent && file.source.pending()) {
+        if (!concurrent && file.source.handle != NoHandle) {
             file.sourceSyncError = fs_.syncStaged(file.source);
         }
         for (const FileSystem::StagedFile* staged : {&file.backup, &file.source}) {

@@ -167,6 +167,10 @@ private:
     TemporaryJournal& journal_;
     std::deque<GroupedFile> files_;  // before the pool, whose tasks use them, goes
     SyncPool pool_;
+    // Where the syncs run: found out from the first file's syncs, when threads may be used.
+    enum class SyncMode : std::uint8_t { Unknown, Inline, Pool };
+    SyncMode syncs_ = SyncMode::Unknown;
+    static constexpr std::chrono::microseconds kSlowSyncs{100};
     std::size_t bytes_ = 0;
     std::chrono::steady_clock::time_point startedAt_;
 };
