@@ -198,7 +198,13 @@ void SourceDocument::PutLine(std::int16_t i, std::string_view text) {
         TrimRightInPlace(stored);
     }
     while (lines_.size() <= static_cast<std::size_t>(i)) lines_.emplace_back();
+    WidenTo(stored.size());
     lines_[static_cast<std::size_t>(i)] = std::move(stored);
+}
+
+void SourceDocument::WidenTo(std::size_t length) {
+    if (length > static_cast<std::size_t>(widestLine_))
+        widestLine_ = static_cast<std::int16_t>(std::min(length, MaxLineLength));
 }
 
 bool SourceDocument::InsertLine(std::int16_t i, std::string_view text) {
@@ -208,6 +214,7 @@ bool SourceDocument::InsertLine(std::int16_t i, std::string_view text) {
         stored.resize(MaxLineLength);
         TrimRightInPlace(stored);
     }
+    WidenTo(stored.size());
     lines_.insert(lines_.begin() + i, std::move(stored));
     return true;
 }
@@ -280,6 +287,7 @@ bool SourceDocument::InsertCharacter(char ch) {
     ++cursor_.column;
     if (editBuffer_.size() < column) editBuffer_.append(column - editBuffer_.size(), ' ');
     editBuffer_.insert(column, 1, ch);
+    WidenTo(editBuffer_.size());
     return true;
 }
 

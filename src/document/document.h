@@ -169,6 +169,10 @@ private:
     Messages& messages_;
     std::vector<std::string> lines_;
     std::string fileName_;
+    // Raises Widest Line to a line that editing made longer: the cursor may then reach the end
+    // of every line (a limit that editing never raised put each character typed at the end of
+    // the widest line before the one typed just before it).
+    void WidenTo(std::size_t length);
     std::int16_t widestLine_ = 0;
     std::unique_ptr<SymbolTable> symbolTable_;
     std::unique_ptr<LineMap> lineMap_;

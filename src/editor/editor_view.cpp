@@ -221,7 +221,8 @@ int TEditorView::ByteColumnOfCharacter(int line, int character) const {
 
 // ---- cursor and scrolling ----------------------------------------------------------------
 
-void TEditorView::UpdateLimits() { SetLimit(document_->widestLine(), document_->LineCount()); }
+// One column past Widest Line: the cursor after the end of the widest line stays in view.
+void TEditorView::UpdateLimits() { SetLimit(document_->widestLine() + 1, document_->LineCount()); }
 
 bool TEditorView::CursorInView() const {
     const TextPosition c = document_->GetCursor();
@@ -269,6 +270,8 @@ void TEditorView::MoveCursor(int column, int line) {
 }
 
 void TEditorView::SyncView() {
+    // Typing may have widened the document: the horizontal scroll must reach the new width.
+    if (limit.x <= document_->widestLine()) UpdateLimits();
     MoveCursor(document_->CursorColumn(), document_->CursorLine());
     DrawView();
 }

@@ -81,7 +81,7 @@ TEST_F(EditorCommandsTest, OpenDocumentWindowShowsADocumentLoadedElsewhere) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(app_->CurrentEditor(), v);
     EXPECT_EQ(app_->FindEditor("unit.pas"), v);
-    EXPECT_EQ(v->limit, (TPoint{14, 4}));  // Update Limits was applied
+    EXPECT_EQ(v->limit, (TPoint{15, 4}));  // Update Limits was applied: Widest Line + 1
     v->MoveCursor(0, 3);
     app_->Repaint();
     EXPECT_EQ(screen_.cells(3, 1, 9), "interface");

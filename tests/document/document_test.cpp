@@ -288,8 +288,9 @@ TEST_F(DocumentTest, EditingEdgeCases) {
         CtrlY{Key::CtrlY};
     auto Ch = [](char c) { return Step{Key::Char, c}; };
     const std::vector<Case> cases = {
-        {"typing at the end of the widest line lands the second character before the first",
-         "ab\nx\n", 2, 0, {Ch('1'), Step{Key::Move, 0, 99, 0}, Ch('2')}, {"ab21", "x"}, {3, 0}, true},
+        // Typing widens the document, so the cursor follows the text past the widest line.
+        {"typing at the end of the widest line appends in order", "ab\nx\n", 2, 0,
+         {Ch('1'), Step{Key::Move, 0, 99, 0}, Ch('2')}, {"ab12", "x"}, {4, 0}, true},
         {"typing beyond the end pads with blanks", "abcd\nx\n", 3, 1, {Ch('!')}, {"abcd", "x  !"},
          {4, 1}, true},
         {"enter at column 3 splits abcdef", "abcdef\n", 3, 0, {Enter}, {"abc", "def"}, {0, 1}, true},
@@ -299,10 +300,10 @@ TEST_F(DocumentTest, EditingEdgeCases) {
          {"ab", "", "longer"}, {0, 1}, true},
         {"backspace at column 0 of line 5 joins onto line 4", "l0\nl1\nl2\nl3\nline4\nl5\n", 0, 5,
          {Bs}, {"l0", "l1", "l2", "l3", "line4l5"}, {5, 4}, true},
-        {"backspace at column 0 is limited to Widest Line", "ab\nabcdefgh\nxy\n", 0, 1,
+        {"backspace at column 0 goes to the end of a line typing made the widest", "ab\nabcdefgh\nxy\n", 0, 1,
          {Step{Key::Move, 0, 0, 0}, Ch('1'), Ch('2'), Ch('3'), Ch('4'), Ch('5'), Ch('6'), Ch('7'),
           Step{Key::Move, 0, 0, 1}, Bs},
-         {"1234567ababcdefgh", "xy"}, {8, 0}, true},
+         {"1234567ababcdefgh", "xy"}, {9, 0}, true},
         {"backspace at (0, 0) only marks modified", "ab\n", 0, 0, {Bs}, {"ab"}, {0, 0}, true},
         {"backspace in the line deletes left", "abc\n", 2, 0, {Bs}, {"ac"}, {1, 0}, true},
         {"backspace two beyond the end joins the next line", "ab\ncdef\nx\n", 4, 0, {Bs},

@@ -103,17 +103,27 @@ TEST_F(EditorTest, BlockPrefixSurvivesASwitchToAnotherWindow) {
 
 // ---- typing, cursor and scrolling --------------------------------------------------------
 
-TEST_F(EditorTest, TypingAtTheWidestLineEndLandsTheSecondCharacterBeforeTheFirst) {
+TEST_F(EditorTest, TypingAtTheWidestLineEndAppendsAndRightStopsAtTheNewEnd) {
     TEditorView* v = Open("w.pas", "abc\nab\n");
     Keys({kbEnd});
     EXPECT_EQ(v->document().CursorColumn(), 3);
     Type("xy");
-    EXPECT_EQ(v->document().GetLine(0), "abcyx");
-    EXPECT_EQ(v->document().CursorColumn(), 3);
-    Keys({kbRight});  // the column is limited to Widest Line
-    EXPECT_EQ(v->document().CursorColumn(), 3);
+    EXPECT_EQ(v->document().GetLine(0), "abcxy");
+    EXPECT_EQ(v->document().CursorColumn(), 5);
+    Keys({kbRight});  // the column is limited to Widest Line, now 5
+    EXPECT_EQ(v->document().CursorColumn(), 5);
     Keys({kbHome});
     EXPECT_EQ(v->document().CursorColumn(), 0);
+}
+
+TEST_F(EditorTest, TypingPastTheRightEdgeScrollsToTheCursor) {
+    TEditorView* v = Open("wide.pas", "x\n");
+    Keys({kbEnd});
+    const std::string typed(2 * static_cast<std::size_t>(v->size.x), 'a');
+    Type(typed);
+    EXPECT_EQ(v->document().CursorColumn(), 1 + static_cast<int>(typed.size()));
+    EXPECT_TRUE(v->delta.x > 0);
+    EXPECT_TRUE(v->document().CursorColumn() - v->delta.x < v->size.x);
 }
 
 TEST_F(EditorTest, EnterBackspaceAndDelAtTheLineEdges) {
@@ -141,10 +151,10 @@ TEST_F(EditorTest, AnEmptyFileTakesTypingAndSavesIt) {
     Type("ab");
     Keys({kbEnter});
     Type("c");
-    // Widest Line 0 keeps the cursor at column 0: each character lands before the one before.
-    EXPECT_EQ(v->document().GetLine(1), "cba");
+    EXPECT_EQ(v->document().GetLine(0), "ab");
+    EXPECT_EQ(v->document().GetLine(1), "c");
     ASSERT_TRUE(v->Save());
-    EXPECT_EQ(ReadFile(Path("empty.pas")), "\ncba\n");
+    EXPECT_EQ(ReadFile(Path("empty.pas")), "ab\nc\n");
 }
 
 TEST_F(EditorTest, DownFromTheBottomRowScrollsOneLineAndPgUpPutsTheLineOnTop) {

@@ -111,8 +111,8 @@ TEST_F(EditorTest, ATerminalPasteIsOneInsertionWhoseControlBytesAreText) {
     EXPECT_EQ(v->document().GetLine(1), "next>");
     EXPECT_EQ(v->document().blockStart(), (TextPosition{1, 0}));
     EXPECT_EQ(v->document().blockEnd(), (TextPosition{3, 1}));
-    // Just after the paste, as far as Widest Line lets the cursor go.
-    EXPECT_EQ(v->document().GetCursor(), (TextPosition{2, 1}));
+    // Just after the paste.
+    EXPECT_EQ(v->document().GetCursor(), (TextPosition{4, 1}));
 }
 
 TEST_F(EditorTest, TheWheelScrollsTheViewUnderThePointer) {
