@@ -1,6 +1,7 @@
 // The command-line reader over arbitrary arguments (the input split at NUL bytes; a first byte
 // decides which paths exist): every argument is either a switch or a file pattern, kept in
-// order; the switch letters are at most 26 capitals without "/".
+// order; the switch letters are at most 26 capitals without "/". The Linux options' reader names
+// only files among the arguments, in order.
 #include <cstddef>
 #include <cstdint>
 
@@ -35,6 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    (path.ends_with("/") || path.find('.') == std::string::npos);
         },
     };
+
+    // The Linux options: every file a run names is one of the arguments, in their order, and a
+    // mode is never mixed with a DOS switch.
+    const Invocation run = ReadInvocation(arguments, paths);
+    if (run.error.empty() && run.kind != RunKind::Filter) {  // --stdout=FILE names its file inside
+        const std::vector<std::string>& named =
+            run.kind == RunKind::Classic ? run.classic.fileSpecifications : run.files;
+        std::size_t at = 0;
+        for (const std::string& name : named) {
+            while (at < arguments.size() && arguments[at] != name) ++at;
+            Require(at < arguments.size(), "a file name that is no argument, or out of order");
+            ++at;
+        }
+        if (run.kind != RunKind::Classic) {
+            Require(run.classic.switchLetters.empty(), "switch letters beside a Linux mode");
+        }
+    }
 
     const CommandLine line = ReadCommandLine(arguments, paths);
     if (!arguments.empty() && (arguments[0] == "/?" || arguments[0] == "--help")) {

@@ -89,6 +89,7 @@ seed_dirs() {
     fuzz_command_line) echo "$seeds/command_line" ;;
     fuzz_batch_run) echo "$seeds/batch_run" ;;
     fuzz_symbol_cache) echo "$seeds/symbol_cache" ;;
+    fuzz_help_text) echo "$root/data" ;;
     *) echo "$corpus" ;;
   esac
 }
@@ -98,6 +99,7 @@ max_len() {
     fuzz_dictionary) echo 20000 ;;
     fuzz_command_line | fuzz_settings_record | fuzz_batch_run) echo 1024 ;;
     fuzz_symbol_cache) echo 65536 ;;
+    fuzz_help_text) echo 131072 ;;
     *) echo 16384 ;;
   esac
 }

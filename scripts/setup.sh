@@ -3,7 +3,7 @@
 # otherwise it names the packages to install and fails.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev libncurses-dev tmux clang libclang-rt-14-dev
+packages=(cmake make g++ libgtest-dev libgmock-dev libncurses-dev tmux clang libclang-rt-14-dev patch
           fp-compiler fp-units-rtl fp-units-base fp-units-fcl fp-units-fv fp-units-math fp-units-misc
           fp-utils)
 

@@ -90,6 +90,8 @@ PelluxApp::PelluxApp(Backend& backend, Program& aProgram) : TApplication(backend
         FileStatus sa, sb;
         return files.status(a, sa, true) == 0 && files.status(b, sb, true) == 0 && SameFile(sa, sb);
     });
+    helpDesk_ = std::make_unique<HelpDesk>(*this, program.files, program.messages,
+                                           [this] { return program.workFiles.DataFileName(".TPC"); });
 }
 
 PelluxApp::~PelluxApp() = default;
@@ -98,7 +100,8 @@ TMenuBar* PelluxApp::InitMenuBar(TRect r) {
     r.b.y = r.a.y + 1;
     return new TMenuBar(
         r, {SubMenu("~F~ile", {MenuItem("~O~pen", cmOpenSource, kbF3, "F3"),
-                               MenuItem("~S~ave", cmSaveFile, kbF2, "F2"), MenuSeparator(),
+                               MenuItem("~S~ave", cmSaveFile, kbF2, "F2"),
+                               MenuItem("~C~hange Directory", cmChangeDirectory), MenuSeparator(),
                                MenuItem("E~x~it", cmQuit, kbAltX, "Alt-X")}),
             SubMenu("~E~dit", {MenuItem("Cu~t~", cmCut, kbShiftDel, "Shift+Del"),
                                MenuItem("~C~opy", cmCopy, kbCtrlIns, "Ctrl+Ins"),
@@ -124,7 +127,10 @@ TMenuBar* PelluxApp::InitMenuBar(TRect r) {
                                    MenuItem("~I~nherited", cmInherited, kbAltI, "Alt-I"),
                                    MenuItem("~B~acktrack", cmBacktrack, kbAltB, "Alt-B")}),
             SubMenu("~A~bout(2.2)", {MenuItem("~P~roduct Support", cmProductSupport),
-                                     MenuItem("~C~opyright", cmCopyrightNotice)})});
+                                     MenuItem("~C~opyright", cmCopyrightNotice)}),
+            SubMenu("~H~elp", {MenuItem("~C~ontents", cmShowHelp, kbF1, "F1"),
+                               MenuItem("~M~anual", cmOpenManual),
+                               MenuItem("~P~rintable Manual", cmPrintableManual)})});
 }
 
 TStatusLine* PelluxApp::InitStatusLine(TRect r) {
@@ -166,6 +172,9 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmLoadStyle: LoadStyle(); break;
         case cmSaveStyle: SaveStyle(); break;
         case cmResetDefaults: ResetDefaults(); break;
+        case cmHelp: case cmShowHelp: ShowHelp(); break;
+        case cmOpenManual: OpenManual(); break;
+        case cmPrintableManual: PrintableManual(); break;
         case cmGeneralOptions: GeneralOptions(*this, program.settings); break;
         case cmSpacesOptions: SpacesOptions(*this, program.settings); break;
         case cmIfOptions: IfOptions(*this, program.settings); break;
@@ -179,10 +188,9 @@ void PelluxApp::HandleEvent(TEvent& event) {
         case cmReformatSource: ReformatSource(); break;
         case cmAlignWithOther: AlignWithOther(); break;
         case cmReplaceOriginal: ReplaceOriginal(); break;
-        // Carried out by the traversal commands and the help viewer once they register their
-        // handlers.
+        // Carried out by the traversal commands once they register their handlers.
         case cmSelectBlock: case cmDefinition: case cmRelaxed: case cmInherited:
-        case cmBacktrack: case cmHelp: case cmShowHelp: case cmOpenManual: case cmPrintableManual:
+        case cmBacktrack:
             break;
         default: return;
     }

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/reformat.h"
 #include "editor/editor.h"
+#include "help/help.h"
 #include "report/messages.h"
 #include "report/progress.h"
 #include "tui/filedialog.h"
@@ -61,6 +63,8 @@ public:
     TStatusLine* InitStatusLine(TRect r) override;
     void HandleEvent(TEvent& event) override;
     void Idle() override;
+    // F1 inside a modal dialog opens the dialog's help topic in a modal help window.
+    void GetEvent(TEvent& event) override;
 
     // Commands that other parts of the program carry out register here; a registered handler
     // takes the place of the built-in action.
@@ -113,6 +117,12 @@ public:
     void ProductSupport();
     void CopyrightNotice();
     void ChangeDirectory();
+    // The Help menu (help_commands.cpp): the help window, the manual read-only in an editor
+    // window, the printable manual.
+    void ShowHelp();
+    void OpenManual();
+    void PrintableManual();
+    HelpDesk& helpDesk() { return *helpDesk_; }
     // The start-up file: the first argument opened as typed, then the cursor on line LINE#,
     // column COL# (both from 1; the column counts characters).
     void OpenStartupFile(const std::vector<std::string>& arguments);
@@ -136,6 +146,7 @@ private:
     // Runs a file dialog in the home directory; the chosen full name, or empty on Cancel.
     std::string StyleFileDialog(const std::string& title);
     std::map<Command, std::function<void()>> handlers_;
+    std::unique_ptr<HelpDesk> helpDesk_;
 };
 
 // The message and input boxes shown through Messages while the desktop exists.

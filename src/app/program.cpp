@@ -39,16 +39,21 @@ Program::Program(std::ostream& console, FileSystem* fileSystem, std::string home
 void Program::SetUpDictionary() { dictionary.SetUpDictionary(workFiles.DictionaryFileName()); }
 
 BatchServices Program::batchServices() {
-    return BatchServices{messages, abort,    files,  workFiles, settings,   dictionary,
-                         progress, engine, batchLog, DefaultFormatWorkers(), CommitLimits{}};
+    return BatchServices{messages,   abort,    files,    workFiles,
+                         settings,   dictionary, progress, engine,
+                         batchLog,   formatWorkers.value_or(DefaultFormatWorkers()),
+                         CommitLimits{}, styles.get()};
 }
 
 int RunProgram(Program& program, const std::vector<std::string>& arguments) {
+    return RunProgram(program, ReadCommandLine(arguments, FileSystemPathTests(program.files)));
+}
+
+int RunProgram(Program& program, const CommandLine& commandLine) {
     program.SetUpDictionary();
     int exitStatus = 0;
-    if (HandleCommandLine(arguments, program.batchServices(), exitStatus)) return exitStatus;
+    if (HandleCommandLine(commandLine, program.batchServices(), exitStatus)) return exitStatus;
     // The desktop gets the arguments that are not switches: the file, then line and column.
-    const CommandLine commandLine = ReadCommandLine(arguments, FileSystemPathTests(program.files));
     exitStatus = RunDesktop(program, commandLine.fileSpecifications);
     program.dictionary.ReleaseDictionary();  // unsaved entries are dropped
     return exitStatus;

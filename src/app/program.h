@@ -5,11 +5,14 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "report/messages.h"
 #include "batch/batch.h"
+#include "batch/project_style.h"
 #include "report/progress.h"
 #include "batch/work_files.h"
 #include "capitalize/capitalize.h"
@@ -51,6 +54,10 @@ struct Program {
     Progress progress;
     Engine engine;
     BatchLog batchLog;
+    // Set by the command line for non-interactive runs: the number of batch workers (none:
+    // PELLUX_WORKERS or the machine's choice) and the style of each source (none: Pellux.INI).
+    std::optional<int> formatWorkers;
+    std::unique_ptr<ProjectStyles> styles;
     // The editor windows' shared state: the Clipboard (empty at start), the Current Editor and
     // Block Prefix Pending. It outlives the desktop, whose views clear it as they go.
     EditorState editors;
@@ -60,6 +67,8 @@ struct Program {
 // batch run or the desktop (which gets the arguments that are not switches: the file to open,
 // then line and column). Returns the exit status.
 int RunProgram(Program& program, const std::vector<std::string>& arguments);
+// The same for a command line already read.
+int RunProgram(Program& program, const CommandLine& commandLine);
 
 // The exit handler, for an exit code that is not 0: the bell and "ExitCode <n>" on the console,
 // and in batch mode the same line in the batch log, which it then closes. `program` may be null

@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "engine/engine.h"
 #include "engine/same_tokens.h"
+#include "batch/project_style.h"
 #include "options/settings.h"
 
 namespace pellux {
@@ -440,6 +441,7 @@ std::unique_ptr<BatchDriver::PendingFile> BatchDriver::PrepareFile(const std::st
     // is split into lines by the worker.
     file->loadError = s_.files.readWholeFile(sourceName, file->bytes, &file->load.file);
     if (file->loadError != 0) return file;
+    SelectSettingsFor(sourceName);
     s_.settings.ApplySettings();
     if (!MayFormatOnWorker(s_.settings)) {
         file->loadError = file->document.LoadText(sourceName, file->bytes, &file->load);
@@ -468,6 +470,14 @@ bool BatchDriver::MayFormatOnWorker(const SettingsStore& settings) {
     return !options.useDictionary || s_.dictionary.loaded();
 }
 
+bool BatchDriver::SelectSettingsFor(const std::string& sourceName) {
+    if (s_.styles == nullptr) return false;
+    std::string settingsFile = s_.styles->SettingsFileFor(sourceName);
+    if (settingsFile == s_.settings.preferencePath()) return false;
+    s_.settings.setPreferencePath(std::move(settingsFile));
+    return true;
+}
+
 bool BatchDriver::LoadWentStale(const PendingFile& file) const {
     if (replacedBackups_.empty()) return false;
     if (file.load.file.type == FileType::None) return true;  // not known: read it again
@@ -481,6 +491,8 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
     LogLine("SourceFileName: " + sourceName);
     ScreenLine(file.memoryLine);
     LogLine(file.memoryLine);
+    // Files loaded ahead may have pointed the settings at their own style.
+    if (SelectSettingsFor(sourceName)) s_.settings.ApplySettings();
 
     // The worker loads the text too; and it must be done before the file is let go, also when
     // the file is refused.
@@ -493,8 +505,7 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
     SourceDocument& document = file.document;
     const LoadReport& load = file.load;
     if (file.loadError == EFBIG) {  // more lines than a document holds: read, but not loaded
-        const std::string condition = "more than " + std::to_string(MaxLineCount) + " lines";
-        Refuse({NotChanged(sourceName, 0, condition)});
+        Refuse({TooManyLinesReason(sourceName)});
         return true;
     }
     if (file.loadError != 0) {
@@ -612,8 +623,12 @@ void BatchDriver::Refuse(const std::vector<std::string>& reasons) {
     refused_ = true;
 }
 
-std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceName,
-                                                     const LoadReport& load) {
+std::string TooManyLinesReason(const std::string& sourceName) {
+    return NotChanged(sourceName, 0, "more than " + std::to_string(MaxLineCount) + " lines");
+}
+
+std::vector<std::string> ContentRefusalReasons(const std::string& sourceName,
+                                               const LoadReport& load) {
     std::vector<std::string> reasons;
     if (load.cutLines > 0) {
         reasons.push_back(NotChanged(sourceName, load.firstCutLine,
@@ -626,6 +641,12 @@ std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceNa
     if (load.nulByte) {
         reasons.push_back(NotChanged(sourceName, load.firstNulLine, "NUL character"));
     }
+    return reasons;
+}
+
+std::vector<std::string> BatchDriver::RefusalReasons(const std::string& sourceName,
+                                                     const LoadReport& load) {
+    std::vector<std::string> reasons = ContentRefusalReasons(sourceName, load);
     if (BackupIsSource(sourceName, s_.settings.working().backupExtensionChar)) {
         reasons.push_back(NotChanged(sourceName, 0, "its backup name is its own name"));
     } else if (BackupLeadsToSource(sourceName)) {
@@ -731,8 +752,12 @@ void BatchDriver::ShowErrorFrame() {
 
 bool HandleCommandLine(const std::vector<std::string>& arguments, BatchServices services,
                        int& exitStatus) {
+    return HandleCommandLine(ReadCommandLine(arguments, FileSystemPathTests(services.files)),
+                             services, exitStatus);
+}
+
+bool HandleCommandLine(const CommandLine& commandLine, BatchServices services, int& exitStatus) {
     exitStatus = 0;
-    CommandLine commandLine = ReadCommandLine(arguments, FileSystemPathTests(services.files));
     if (commandLine.usage) {
         for (std::string_view row : UsageText()) services.messages.consoleLine(row);
         return true;

@@ -27,6 +27,7 @@ class Engine;
 struct LoadReport;
 class SourceDocument;
 class FormatWorkers;
+class ProjectStyles;
 
 // Pellux.LOG while a batch run has it open; abort reports arrive here through the abort
 // channel. Owned by the program, so that the exit handler can still write its line after a
@@ -69,7 +70,17 @@ struct BatchServices {
     // How many replacements are made durable together; a group of one file without a time
     // bound replaces the files one at a time.
     CommitLimits commitLimits;
+    // Which settings file each source is formatted with; null: Pellux.INI for every file.
+    ProjectStyles* styles = nullptr;
 };
+
+// The reasons the text of a source cannot be reformatted without losing some of it (empty:
+// none): a line over 255 characters, text after a Ctrl-Z, a NUL character; each as
+// "NAME:LINE -- condition, file not changed".
+std::vector<std::string> ContentRefusalReasons(const std::string& sourceName,
+                                               const LoadReport& load);
+// The same for a source with more lines than a document holds.
+std::string TooManyLinesReason(const std::string& sourceName);
 
 // The rows of the error frame shown after a run that stopped on an abort.
 const std::vector<std::string_view>& ErrorFrame();
@@ -106,6 +117,9 @@ private:
     // `submitted` tells whether it is to go to a worker.
     std::unique_ptr<PendingFile> PrepareFile(const std::string& sourceName, bool forWorkers);
     bool MayFormatOnWorker(const SettingsStore& settings);
+    // Points the settings at the source's style file; true when that is another file than the
+    // one the working record was last read from.
+    bool SelectSettingsFor(const std::string& sourceName);
     // The file's turn; false when an abort ends the run.
     bool ProcessFile(PendingFile& file, FormatWorkers* workers);
     // The engine run on this thread, into the scratch file, and the token check.
@@ -166,6 +180,8 @@ private:
 // interactive application is to start.
 bool HandleCommandLine(const std::vector<std::string>& arguments, BatchServices services,
                        int& exitStatus);
+// The same for a command line already read.
+bool HandleCommandLine(const CommandLine& commandLine, BatchServices services, int& exitStatus);
 
 // The switch test's questions, answered by the file system.
 PathTests FileSystemPathTests(FileSystem& files);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +45,42 @@ struct CommandLine {
 
 // Reads the arguments (without the program name).
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments, const PathTests& paths);
+
+// The Linux options beside the DOS switches, as formatters run from editors, hooks and CI take
+// them. Options may stand anywhere; "--" ends them. A usage error is never taken for a file
+// name and never starts the workbench.
+enum class RunKind {
+    Classic,  // the DOS interface: "/?", a batch run (/B) or the workbench
+    Help,     // --help: the usage text, every Linux option, the exit statuses
+    Version,  // --version
+    Filter,   // "-" (standard input) or --stdout FILE: the reformatted text to standard output
+    Check,    // --check FILE...: the names of the files that would change
+    Diff,     // --diff FILE...: a unified diff of each file that would change
+    Index,    // --index FILE...: the symbol caches
+};
+
+struct Invocation {
+    RunKind kind = RunKind::Classic;
+    CommandLine classic;             // RunKind::Classic: the switches and file specifications
+    std::vector<std::string> files;  // Check, Diff, Index: specifications; Filter: the file or none
+    std::string stdinName = "<stdin>";  // Filter from standard input: the name in messages
+    bool stdinNameGiven = false;
+    std::string style;           // --style FILE, or empty
+    std::optional<int> workers;  // -j / --jobs
+    std::string error;           // a usage error (exit status 2): the message, else empty
+};
+
+// Reads the arguments (without the program name).
+Invocation ReadInvocation(const std::vector<std::string>& arguments, const PathTests& paths);
+
+// The worker count of -j, --jobs and PELLUX_WORKERS: a whole number from 0 to 64.
+std::optional<int> ParseWorkerCount(std::string_view text);
+
+// The rows --help prints after the usage text: every Linux option, the project style, what
+// makes a style file damaged, and the exit statuses of each mode.
+const std::vector<std::string_view>& LinuxOptionsText();
+
+// "Pellux " and the version.
+std::string VersionText();
 
 }  // namespace pellux

@@ -119,8 +119,12 @@ std::string WorkFiles::WorkFileName(std::string_view extension) const {
 
 std::string WorkFiles::DataFileName(std::string_view extension) const {
     const std::string file = "Pellux" + std::string(extension);
+    // An installation moved as a whole (or installed under another prefix than it was built
+    // for) keeps its data in share/pellux beside the bin folder of the program.
+    const std::string installedBeside =
+        programDirectory_.empty() ? std::string() : programDirectory_ + "../share/pellux/";
     for (const std::string& directory :
-         {home_, programDirectory_, WithSlash(std::string(PELLUX_SHARE_DIR))}) {
+         {home_, programDirectory_, installedBeside, WithSlash(std::string(PELLUX_SHARE_DIR))}) {
         if (!directory.empty() && fs_.isRegularFile(directory + file)) return directory + file;
     }
     return home_ + file;

@@ -73,8 +73,8 @@ public:
     // The names of a batch run's temporaries not yet in place, for the next run to remove.
     std::string JournalFileName() const { return WorkFileName(".JNL"); }
     // A read-only data file (".TPC", ".DOC"): the first that exists of the home directory, the
-    // program directory and the installation's share/pellux/; the home directory's name when
-    // none does.
+    // program directory, ../share/pellux/ from the program directory and the installation's
+    // share/pellux/; the home directory's name when none does.
     std::string DataFileName(std::string_view extension) const;
 
     // True when `path` names one of the program's own files in the home directory (Pellux.INI,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tokens/token_kinds.h"
 
@@ -146,6 +147,11 @@ std::string FirstValidationError(const Settings& settings);
 // and not ".pas" in any letter case.
 bool IsAcceptableExtension(std::string_view extension);
 
+// Why `fileName` cannot stand in for the preference file: "" when it can be read, holds at
+// least one whole record, begins with the version "4.00" and passes Validate Settings;
+// otherwise what is wrong with it ("cannot be read (IOResult = 2)", "shorter than ...", ...).
+std::string StyleFileProblem(FileSystem& files, const std::string& fileName);
+
 // The seven derived sets and Line Width.
 struct DerivedSets {
     TokenSet spaceBefore;
@@ -186,6 +192,9 @@ public:
     // Rebuilt only by ApplySettings.
     const DerivedSets& derived() const { return derived_; }
     const std::string& preferencePath() const { return preferencePath_; }
+    // The file every later ApplySettings reads: Pellux.INI, or a style file that stands in for
+    // it (a project's style, for a non-interactive run, which never commits).
+    void setPreferencePath(std::string path) { preferencePath_ = std::move(path); }
 
     // Loads Pellux.INI (defaults when it is missing, short, of another version or holds values
     // Validate Settings would refuse), then rebuilds the derived sets and Line Width. Silent.

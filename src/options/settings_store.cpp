@@ -30,6 +30,22 @@ IoError ReadRecordBytes(FileSystem& files, const std::string& fileName, std::str
 
 }  // namespace
 
+std::string StyleFileProblem(FileSystem& files, const std::string& fileName) {
+    std::string bytes;
+    if (const IoError error = ReadRecordBytes(files, fileName, bytes); error != 0) {
+        return "cannot be read (IOResult = " + std::to_string(error) + ")";
+    }
+    if (bytes.size() < kSettingsRecordSize) {
+        return "shorter than a settings record (" + std::to_string(bytes.size()) + " of " +
+               std::to_string(kSettingsRecordSize) + " bytes)";
+    }
+    const std::optional<Settings> settings = ParseSettings(bytes);
+    if (!settings || settings->version != kSettingsVersion) {
+        return "not a style of version " + std::string(kSettingsVersion);
+    }
+    return FirstValidationError(*settings);
+}
+
 SettingsStore::SettingsStore(std::string preferencePath, FileSystem& files, Messages& messages)
     : preferencePath_(std::move(preferencePath)), files_(files), messages_(messages) {
     ResetSettings();

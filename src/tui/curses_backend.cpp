@@ -308,6 +308,12 @@ bool CursesBackend::ReadMouse(TEvent& event) {
     } else if ((s & BUTTON1_DOUBLE_CLICKED) != 0) {
         event = TEvent::Mouse(evMouseDown, where, mbLeftButton);
         event.mouse.doubleClick = true;
+    } else if ((s & BUTTON4_PRESSED) != 0) {
+        event = TEvent::Wheel(where, -1);
+#ifdef BUTTON5_PRESSED
+    } else if ((s & BUTTON5_PRESSED) != 0) {
+        event = TEvent::Wheel(where, 1);
+#endif
     } else if ((s & REPORT_MOUSE_POSITION) != 0) {
         event = TEvent::Mouse(evMouseMove, where, buttons_);
         event.mouse.buttons = buttons_;

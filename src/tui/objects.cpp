@@ -113,4 +113,12 @@ TEvent TEvent::Mouse(std::uint16_t what, TPoint where, std::uint8_t buttons) {
     return e;
 }
 
+TEvent TEvent::Wheel(TPoint where, int steps) {
+    TEvent e;
+    e.what = evMouseWheel;
+    e.mouse.where = where;
+    e.mouse.wheel = steps;
+    return e;
+}
+
 }  // namespace pellux

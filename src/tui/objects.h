@@ -138,6 +138,7 @@ struct TEvent {
     static TEvent CommandEvent(Command command, void* info = nullptr);
     static TEvent BroadcastEvent(Command command, void* info = nullptr);
     static TEvent Mouse(std::uint16_t what, TPoint where, std::uint8_t buttons = mbLeftButton);
+    static TEvent Wheel(TPoint where, int steps);
 };
 
 // Framework commands beside the standard ones of tui/commands.h.

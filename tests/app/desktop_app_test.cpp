@@ -15,7 +15,7 @@ std::string Plain(const std::string& label) {
 
 TEST_F(DesktopAppTest, MenuBarAndStatusLineRows) {
     app_->Repaint();
-    EXPECT_EQ(screen_.cells(0, 0, 60), "  File  Edit  Window  Control  Format  Traverse  About(2.2) ");
+    EXPECT_EQ(screen_.cells(0, 0, 66), "  File  Edit  Window  Control  Format  Traverse  About(2.2)  Help ");
     EXPECT_EQ(screen_.cells(24, 0, 54), " Alt-X:Exit  Alt-F10:Toggle 43/50  F10:Menu  F1:Help  ");
 }
 
@@ -32,6 +32,7 @@ TEST_F(DesktopAppTest, EveryMenuShowsItsItemsWithParamTexts) {
     };
     const std::vector<Menu> menus = {
         {"~F~ile", {{"~O~pen", "F3", cmOpenSource, kbF3}, {"~S~ave", "F2", cmSaveFile, kbF2},
+                    {"~C~hange Directory", "", cmChangeDirectory, kbNoKey},
                     {"E~x~it", "Alt-X", cmQuit, kbAltX}}},
         {"~E~dit", {{"Cu~t~", "Shift+Del", cmCut, kbShiftDel}, {"~C~opy", "Ctrl+Ins", cmCopy, kbCtrlIns},
                     {"~P~aste", "Shift+Ins", cmPaste, kbShiftIns}, {"C~l~ear", "Ctrl+Del", cmClear, kbCtrlDel},
@@ -52,6 +53,8 @@ TEST_F(DesktopAppTest, EveryMenuShowsItsItemsWithParamTexts) {
                         {"~I~nherited", "Alt-I", cmInherited, kbAltI}, {"~B~acktrack", "Alt-B", cmBacktrack, kbAltB}}},
         {"~A~bout(2.2)", {{"~P~roduct Support", "", cmProductSupport, kbNoKey},
                           {"~C~opyright", "", cmCopyrightNotice, kbNoKey}}},
+        {"~H~elp", {{"~C~ontents", "F1", cmShowHelp, kbF1}, {"~M~anual", "", cmOpenManual, kbNoKey},
+                    {"~P~rintable Manual", "", cmPrintableManual, kbNoKey}}},
     };
     const auto& bar = app_->menuBar->menu->items;
     ASSERT_EQ(bar.size(), menus.size());

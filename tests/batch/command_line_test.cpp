@@ -159,5 +159,83 @@ TEST(HandleCommandLine, UsagePrintsTheRowsAndEnds) {
     EXPECT_FALSE(Exists(home / "Pellux.LOG"));
 }
 
+struct InvocationCase {
+    std::vector<std::string> arguments;
+    RunKind kind;
+    std::vector<std::string> files;  // the mode's files, or the classic file specifications
+    std::string letters = "";
+    std::optional<int> workers = std::nullopt;
+    std::string style = "";
+    std::string error = "";
+};
+
+std::ostream& operator<<(std::ostream& out, const InvocationCase& c) {
+    out << "arguments:";
+    for (const std::string& a : c.arguments) out << " [" << a << "]";
+    return out;
+}
+
+TEST(Invocation, OptionsAnywhereModesFilesAndErrors) {
+    const PathTests none{[](const std::string&) { return false; },
+                         [](const std::string&) { return false; }};
+    const std::vector<InvocationCase> cases = {
+        {{}, RunKind::Classic, {}},
+        {{"x.pas", "12", "3"}, RunKind::Classic, {"x.pas", "12", "3"}},
+        {{"-x.pas", "/B"}, RunKind::Classic, {"-x.pas"}, "B"},  // a single dash: still a name
+        {{"x.pas", "/?"}, RunKind::Classic, {"x.pas"}, "?"},
+        {{"-"}, RunKind::Filter, {}},
+        {{"--stdout", "a.pas"}, RunKind::Filter, {"a.pas"}},
+        {{"--stdout=-a.pas"}, RunKind::Filter, {"-a.pas"}},
+        {{"a.pas", "--check", "b*.pas"}, RunKind::Check, {"a.pas", "b*.pas"}},
+        {{"--diff", "--", "-x.pas", "--check"}, RunKind::Diff, {"-x.pas", "--check"}},
+        {{"--index", "u/*.pas"}, RunKind::Index, {"u/*.pas"}},
+        {{"x.pas", "--index"}, RunKind::Index, {"x.pas"}},
+        {{"-j4", "x", "/B"}, RunKind::Classic, {"x"}, "B", 4},
+        {{"x", "-j", "0", "-b"}, RunKind::Classic, {"x"}, "B", 0},
+        {{"--jobs=64", "x", "/bs"}, RunKind::Classic, {"x"}, "BS", 64},
+        {{"--check", "--jobs", "2", "x"}, RunKind::Check, {"x"}, "", 2},
+        {{"x", "/B", "--style", "p.sty"}, RunKind::Classic, {"x"}, "B", std::nullopt, "p.sty"},
+        {{"--style=p.sty", "-"}, RunKind::Filter, {}, "", std::nullopt, "p.sty"},
+        {{"--help", "x.pas", "/B"}, RunKind::Help, {}},
+        {{"x", "--version"}, RunKind::Version, {}},
+        {{"--jobs="}, RunKind::Classic, {}, "", std::nullopt, "",
+         "--jobs -- the number of workers is a number from 0 to 64"},
+        {{"--check=a.pas"}, RunKind::Classic, {}, "", std::nullopt, "",
+         "--check=a.pas -- unknown option"},
+        {{"--style="}, RunKind::Classic, {}, "", std::nullopt, "", "--style -- needs a file name"},
+        {{"-", "-"}, RunKind::Filter, {}, "", std::nullopt, "", "- -- given twice"},
+        {{"--stdout", "a", "-"}, RunKind::Filter, {}, "", std::nullopt, "",
+         "- -- cannot be combined with --stdout"},
+        {{"--index", "x", "/S"}, RunKind::Index, {}, "", std::nullopt, "",
+         "/S -- cannot be combined with --index"},
+        {{"x", "-j", "4"}, RunKind::Classic, {"x"}, "", 4, "",
+         "--jobs -- applies to /B, -, --stdout, --check and --diff, not to the workbench"},
+    };
+    for (const InvocationCase& c : cases) {
+        const Invocation run = ReadInvocation(c.arguments, none);
+        EXPECT_EQ(run.error, c.error) << c;
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(run.kind, c.kind) << c;
+        EXPECT_EQ(run.kind == RunKind::Classic ? run.classic.fileSpecifications : run.files,
+                  c.files)
+            << c;
+        EXPECT_EQ(run.classic.switchLetters, c.letters) << c;
+        EXPECT_EQ(run.workers, c.workers) << c;
+        EXPECT_EQ(run.style, c.style) << c;
+    }
+    // "/?" in first place is the usage text, whatever follows.
+    const Invocation usage = ReadInvocation({"/?", "--frobnicate", "--check"}, none);
+    EXPECT_TRUE(usage.error.empty());
+    EXPECT_TRUE(usage.classic.usage);
+}
+
+TEST(Invocation, WorkerCounts) {
+    EXPECT_EQ(ParseWorkerCount("0"), 0);
+    EXPECT_EQ(ParseWorkerCount("64"), 64);
+    for (const std::string bad : {"", "65", "-1", "4x", " 4", "+4", "x"}) {
+        EXPECT_EQ(ParseWorkerCount(bad), std::nullopt) << "[" << bad << "]";
+    }
+}
+
 }  // namespace
 }  // namespace pellux

@@ -116,6 +116,11 @@ TEST(WorkFiles, DataFilesAreFoundBesideTheProgram) {
 
     // Nowhere: the home directory's name (the caller reports it missing).
     EXPECT_EQ(work.DataFileName(".TPC"), root / "user/.config/pellux/Pellux.TPC");
+    // An installation under a prefix: bin/pellux with share/pellux/ beside bin.
+    MakeDirectory(root / "share");
+    MakeDirectory(root / "share/pellux");
+    WriteFile(root / "share/pellux/Pellux.TPC", "installed help");
+    EXPECT_EQ(work.DataFileName(".TPC"), root / "bin/../share/pellux/Pellux.TPC");
     WriteFile(root / "bin/Pellux.TPC", "help");
     EXPECT_EQ(work.DataFileName(".TPC"), root / "bin/Pellux.TPC");
     ASSERT_EQ(work.PrepareHomeDirectory(), 0);

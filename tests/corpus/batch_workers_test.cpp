@@ -135,10 +135,8 @@ void WriteStyle(const fs::path& tree, const Style& style) {
     if (!style.dictionary.empty()) Write(tree / "home" / "Pellux.CAP", style.dictionary);
 }
 
-std::vector<fs::path> CorpusSources() {
+std::vector<fs::path> CorpusSources(const fs::path& corpus) {
     std::vector<fs::path> files;
-    const fs::path corpus = PELLUX_CORPUS_DIR;
-    if (!fs::exists(corpus)) return files;
     for (const auto& entry : fs::directory_iterator(corpus)) {
         const std::string ext = entry.path().extension().string();
         if (ext == ".pas" || ext == ".pp") files.push_back(entry.path());
@@ -173,8 +171,8 @@ std::vector<fs::path> FilesThatFormat(const Style& style, const std::vector<fs::
 }
 
 TEST_F(BatchWorkers, EveryStyleOverTheCorpusGivesWhatOneFileAtATimeGives) {
-    const std::vector<fs::path> corpus = CorpusSources();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus at " << PELLUX_CORPUS_DIR;
+    PELLUX_CORPUS_OR_SKIP(corpusDirectory);
+    const std::vector<fs::path> corpus = CorpusSources(corpusDirectory);
     for (const Style& style : Styles()) {
         SCOPED_TRACE(style.name);
         const std::vector<fs::path> formatting =

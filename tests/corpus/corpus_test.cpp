@@ -18,6 +18,7 @@
 
 #include "app/program.h"
 #include "corpus/corpus_styles.h"
+#include "support/test_files.h"
 #include "document/document.h"
 #include "engine/same_tokens.h"
 #include "options/settings.h"
@@ -150,8 +151,8 @@ std::string Assemble(const fs::path& dir, const std::string& name, const fs::pat
 }
 
 TEST(Corpus, EveryStyleKeepsTokensAndCode) {
-    const fs::path corpus = PELLUX_CORPUS_DIR;
-    if (!fs::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus at " << corpus;
+    PELLUX_CORPUS_OR_SKIP(corpusDirectory, "MANIFEST.tsv");
+    const fs::path corpus = corpusDirectory;
     const std::vector<CorpusFile> files = ReadManifest(corpus);
     ASSERT_GT(files.size(), 100u);
     const bool fpc = HaveFpc();

@@ -7,6 +7,17 @@ namespace {
 
 using namespace pellux_e2e;
 
+// The status the shell wrote to `status` when the program ended (-1 when it did not end).
+int ExitStatus(const TmuxSession& tmux, const fs::path& status) {
+    std::string screen;
+    if (!tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; }, screen))
+        return -1;
+    std::ifstream in(status);
+    int code = -1;
+    in >> code;
+    return code;
+}
+
 TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     const char* exe = std::getenv("PELLUX_EXE");
@@ -64,17 +75,62 @@ TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
             << screen;
 
         tmux.Keys("M-x");
-        ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
-                                 screen));
-        std::ifstream in(status);
-        int code = -1;
-        in >> code;
-        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ExitStatus(tmux, status), 0);
         // Back on the normal screen nothing was printed by the program.
         std::string after = tmux.Capture();
         EXPECT_EQ(after.find_first_not_of(" \n"), std::string::npos) << after;
     }
     fs::remove_all(home);
+}
+
+// The installed program (cmake --install into a temporary prefix) finds its help in
+// share/pellux: F1 opens it at the contents, a link is followed, Esc comes back.
+TEST(DesktopEndToEnd, InstalledProgramShowsHelpFollowsALinkAndGoesBack) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    std::string tmpl = (fs::path(testing::TempDir()) / "pellux_e2e_help_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path prefix(tmpl);
+    const fs::path status = prefix / "status";
+    ASSERT_EQ(std::system(("cmake --install " + Quote(PELLUX_BINARY_DIR) + " --prefix " + Quote(prefix.string()) +
+                           " >/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(fs::exists(prefix / "share/pellux/Pellux.TPC"));
+    ASSERT_TRUE(fs::exists(prefix / "share/man/man1/pellux.1"));
+    fs::create_directories(prefix / "work");
+    const std::string command = "cd " + Quote((prefix / "work").string()) + " && HOME=" +
+                                Quote((prefix / "work").string()) + " TERM=xterm-256color " +
+                                Quote((prefix / "bin/pellux").string()) + "; echo $? > " + Quote(status.string()) +
+                                "; sleep 30";
+    {
+        TmuxSession tmux;
+        ASSERT_TRUE(tmux.Start(command));
+        std::string screen;
+        ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "F1:Help"); }, screen)) << screen;
+        tmux.Keys("F1");
+        ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "Left click or Enter on HighLite"); },
+                                 screen))
+            << screen;
+        EXPECT_TRUE(Contains(Line(screen, 3), " Pellux "));
+        EXPECT_TRUE(Contains(screen, "Pellux help"));
+        // The contents' first link, "Using help", is on display line 9 from its third column.
+        for (int i = 0; i < 9; ++i) tmux.Keys("Down");
+        tmux.Keys("Right");
+        tmux.Keys("Right");
+        tmux.Keys("Enter");
+        EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "Move the cursor with the arrow keys"); },
+                                 screen))
+            << screen;
+        EXPECT_TRUE(Contains(Line(screen, 4), "Using help"));
+        tmux.Keys("Escape");
+        EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "Left click or Enter on HighLite"); },
+                                 screen))
+            << screen;
+        EXPECT_FALSE(Contains(screen, "Move the cursor with the arrow keys"));
+        tmux.Keys("M-x");
+        EXPECT_EQ(ExitStatus(tmux, status), 0);
+    }
+    fs::remove_all(prefix);
 }
 
 }  // namespace

@@ -23,27 +23,47 @@ namespace {
 using namespace reliability;
 
 constexpr std::size_t kFiles = 150;
+// Copies of each test program: enough files for a run that lasts while the kills land.
+constexpr int kFixtureCopies = 40;
 
-// The corpus programs (by name) that reformat without an abort, so that a clean run goes through
-// all of them: an abort would end the run at the first one that fails.
-std::vector<std::string> CleanCorpusFiles() {
+// A file of the tree: where its text comes from and its name in the tree's src/.
+struct Source {
+    std::string path;
+    std::string name;
+};
+
+// The corpus programs that reformat without an abort, so that a clean run goes through all of
+// them: an abort would end the run at the first one that fails.
+std::vector<Source> CleanCorpusSources(const std::string& corpus) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(PELLUX_CORPUS_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         const std::string name = entry.path().filename().string();
         if (name.ends_with(".pas") || name.ends_with(".pp")) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    std::vector<std::string> chosen;
+    std::vector<Source> chosen;
     for (const std::string& name : names) {
         if (chosen.size() == kFiles) break;
-        const std::string bytes = ReadFile(std::string(PELLUX_CORPUS_DIR) + "/" + name);
+        const std::string bytes = ReadFile(corpus + "/" + name);
         fuzzing::EngineRig rig;
         SourceDocument document(rig.messages, 200, 100);
         const fuzzing::RunOutcome outcome =
             fuzzing::RunEngine(rig, document, bytes, RunMode::Reformat);
-        if (outcome.ran && outcome.code == AbortCode::No) chosen.push_back(name);
+        if (outcome.ran && outcome.code == AbortCode::No) chosen.push_back({corpus + "/" + name, name});
     }
     return chosen;
+}
+
+// The test programs of the repository, each under several names ("primes-07.pas").
+std::vector<Source> FixtureSources() {
+    std::vector<Source> sources;
+    for (const std::string& path : test_files::FixturePrograms()) {
+        const std::string stem = std::filesystem::path(path).stem().string();
+        for (int copy = 0; copy < kFixtureCopies; ++copy) {
+            sources.push_back({path, stem + "-" + std::to_string(copy) + ".pas"});
+        }
+    }
+    return sources;
 }
 
 std::string BackupOf(const std::string& name) {
@@ -56,34 +76,48 @@ struct Tree {
     std::string executable;
 };
 
-Tree MakeTree(const std::string& root, const std::vector<std::string>& names) {
+Tree MakeTree(const std::string& root, const std::vector<Source>& sources) {
     MakeDirectory(root + "/home");
     MakeDirectory(root + "/src");
-    for (const std::string& name : names) {
-        std::filesystem::copy_file(std::string(PELLUX_CORPUS_DIR) + "/" + name,
-                                   root + "/src/" + name);
+    for (const Source& source : sources) {
+        std::filesystem::copy_file(source.path, root + "/src/" + source.name);
     }
     return Tree{root + "/home", InstallPellux(root + "/home")};
 }
 
-TEST(InterruptedRun, KilledAnywhereLeavesEverySourceWholeAndEveryBackupExact) {
-    const std::vector<std::string> names = CleanCorpusFiles();
-    ASSERT_GE(names.size(), 20u) << "too few corpus files reformat cleanly";
+// Whenever the kill lands, every source is its original or its reformatted text and every
+// backup is exact.
+void CheckKilledRuns(const std::vector<Source>& sources) {
+    ASSERT_GE(sources.size(), 20u) << "too few files reformat cleanly";
+    std::vector<std::string> names;
     std::map<std::string, std::string> originals;
-    for (const std::string& name : names) {
-        originals[name] = ReadFile(std::string(PELLUX_CORPUS_DIR) + "/" + name);
+    for (const Source& source : sources) {
+        names.push_back(source.name);
+        originals[source.name] = ReadFile(source.path);
     }
 
-    // The clean run: what each source becomes, and how long the whole run takes.
+    // The clean run: what each source becomes, and how long the whole run takes. The machine's
+    // load changes while the tests run: the fastest of three runs is the run's length, so that
+    // the kills below fall inside the runs they cut off.
     TempTree clean;
-    const Tree cleanTree = MakeTree(clean.path(), names);
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult done =
-        RunBinary(cleanTree.executable, {"src/*", "/B", "/S"}, RunOptions{clean.path()});
-    const int cleanMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - start)
-                                             .count());
+    const Tree cleanTree = MakeTree(clean.path(), sources);
+    auto timedRun = [](const Tree& tree, const std::string& root, int& ms) {
+        const auto start = std::chrono::steady_clock::now();
+        RunResult result = RunBinary(tree.executable, {"src/*", "/B", "/S"}, RunOptions{root});
+        ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+        return result;
+    };
+    int cleanMs = 0;
+    const RunResult done = timedRun(cleanTree, clean.path(), cleanMs);
     ASSERT_EQ(done.status, 0) << done.out << ReadFile(cleanTree.home + "/Pellux.LOG");
+    for (int again = 0; again < 2; ++again) {
+        TempTree timing;
+        int ms = 0;
+        ASSERT_EQ(timedRun(MakeTree(timing.path(), sources), timing.path(), ms).status, 0);
+        cleanMs = std::min(cleanMs, ms);
+    }
     const std::map<std::string, std::string> reformatted = Snapshot(clean / "src");
     for (const std::string& name : names) {
         ASSERT_TRUE(reformatted.count(name)) << name;
@@ -106,7 +140,7 @@ TEST(InterruptedRun, KilledAnywhereLeavesEverySourceWholeAndEveryBackupExact) {
         std::cout << kill_ << std::endl;
         SCOPED_TRACE(kill_);
         TempTree root;
-        const Tree tree = MakeTree(root.path(), names);
+        const Tree tree = MakeTree(root.path(), sources);
         RunOptions options{root.path()};
         options.killAfterMs = delay;
         const RunResult killed = RunBinary(tree.executable, {"src/*", "/B", "/S"}, options);
@@ -137,7 +171,7 @@ TEST(InterruptedRun, KilledAnywhereLeavesEverySourceWholeAndEveryBackupExact) {
         for (const std::string& name : names) {
             EXPECT_TRUE(Exists(root / ("src/" + name))) << name << " is gone";
         }
-        RecordProperty("replaced_after_" + std::to_string(delay) + "ms", replaced);
+        ::testing::Test::RecordProperty("replaced_after_" + std::to_string(delay) + "ms", replaced);
 
         // The next run (over no file at all) clears away what the cut-off one left.
         const RunResult next =
@@ -159,6 +193,15 @@ TEST(InterruptedRun, KilledAnywhereLeavesEverySourceWholeAndEveryBackupExact) {
     // The moments must fall inside runs, or the test proves nothing.
     EXPECT_GE(killedRuns, 3) << "the runs ended before the kill; the clean run took " << cleanMs
                              << " ms";
+}
+
+TEST(InterruptedRun, KilledAnywhereOverTheTestProgramsLeavesEverySourceWhole) {
+    CheckKilledRuns(FixtureSources());
+}
+
+TEST(InterruptedRun, KilledAnywhereOverTheCorpusLeavesEverySourceWhole) {
+    PELLUX_CORPUS_OR_SKIP(corpus);
+    CheckKilledRuns(CleanCorpusSources(corpus));
 }
 
 }  // namespace

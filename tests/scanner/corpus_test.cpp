@@ -1,5 +1,6 @@
-// The scanner over every corpus file: it ends, never aborts on real code, and its tokens hold
-// every character of the source (blanks aside) in order, so nothing is lost between the lines.
+// The scanner over real code (the test programs of the repository, and every file of the shared
+// corpus where it is there): it ends, never aborts, and its tokens hold every character of the
+// source (blanks aside) in order, so nothing is lost between the lines.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -13,13 +14,13 @@
 #include "document/document.h"
 #include "platform/platform.h"
 #include "scanner/scanner.h"
+#include "support/test_files.h"
 
 namespace pellux {
 namespace {
 
-std::vector<std::string> CorpusFiles() {
+std::vector<std::string> CorpusFiles(const std::string& dir) {
     std::vector<std::string> files;
-    const std::string dir = PELLUX_CORPUS_DIR;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
@@ -70,14 +71,14 @@ Spelled SpellOut(Scanner& scanner, const std::vector<std::string>& lines) {
     return s;
 }
 
-TEST(ScannerCorpus, TokensSpellTheWholeSourceAndTheScanEnds) {
-    const std::vector<std::string> files = CorpusFiles();
-    ASSERT_FALSE(files.empty()) << PELLUX_CORPUS_DIR;
+// `unknownFree` counts the files that hold no character outside Pascal at all.
+void CheckTokensSpellTheWholeSource(const std::vector<std::string>& files, int& unknownFree) {
+    unknownFree = 0;
+    ASSERT_FALSE(files.empty());
     std::ostringstream console;
     Messages messages(console);
     messages.setInteractive(false);
     RealFileSystem fs;
-    int unknownFree = 0;
     for (const std::string& file : files) {
         SourceDocument document(messages);
         ASSERT_EQ(document.LoadDocument(fs, file), 0) << file;
@@ -106,6 +107,20 @@ TEST(ScannerCorpus, TokensSpellTheWholeSourceAndTheScanEnds) {
         EXPECT_EQ(plain.current().kind, kEndFile) << file;
         if (strict.code() == AbortCode::No) ++unknownFree;
     }
+}
+
+TEST(ScannerPrograms, TokensSpellTheWholeSourceAndTheScanEnds) {
+    const std::vector<std::string> files = test_files::FixturePrograms();
+    int unknownFree = 0;
+    CheckTokensSpellTheWholeSource(files, unknownFree);
+    EXPECT_EQ(unknownFree, static_cast<int>(files.size()));  // plain Pascal, no asm
+}
+
+TEST(ScannerCorpus, TokensSpellTheWholeSourceAndTheScanEnds) {
+    PELLUX_CORPUS_OR_SKIP(corpus);
+    const std::vector<std::string> files = CorpusFiles(corpus);
+    int unknownFree = 0;
+    CheckTokensSpellTheWholeSource(files, unknownFree);
     // Most files hold no character outside Pascal at all (asm blocks aside).
     EXPECT_GT(unknownFree, static_cast<int>(files.size()) * 9 / 10);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,39 @@ int UnprivilegedUid() {
     if (::geteuid() != 0) return -1;
     const passwd* nobody = ::getpwnam("nobody");
     return nobody != nullptr ? static_cast<int>(nobody->pw_uid) : 65534;
+}
+
+std::string FixtureProgramsDirectory() {
+    return std::string(PELLUX_SOURCE_DIR) + "/tests/fixtures/programs";
+}
+
+std::vector<std::string> FixturePrograms() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(FixtureProgramsDirectory())) {
+        if (entry.path().extension() == ".pas") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string CorpusDirectory(std::string& missing, const std::string& requiredFile) {
+    const fs::path corpus = fs::path(PELLUX_CORPUS_DIR).lexically_normal();
+    std::error_code error;
+    if (!fs::is_directory(corpus, error)) {
+        missing = corpus.string();
+        return {};
+    }
+    if (!requiredFile.empty() && !fs::exists(corpus / requiredFile, error)) {
+        missing = (corpus / requiredFile).string();
+        return {};
+    }
+    missing.clear();
+    return corpus.string();
+}
+
+bool CorpusRequired() {
+    const char* required = std::getenv("PELLUX_REQUIRE_CORPUS");
+    return required != nullptr && *required != '\0' && std::string(required) != "0";
 }
 
 }  // namespace pellux::test_files

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pellux::test_files {
 
@@ -23,4 +24,30 @@ std::string InstallPellux(const std::string& directory);
 // "nobody" when the tests run as root (so that permissions bite in a child), else -1.
 int UnprivilegedUid();
 
+// The Pascal sources written for the tests (tests/fixtures/programs), which every clone has:
+// the checks that must always run use them. Sorted paths of the ".pas" files.
+std::string FixtureProgramsDirectory();
+std::vector<std::string> FixturePrograms();
+
+// The shared corpus beside the repository (../shared/corpus/visible). Empty, with `missing`
+// naming what is not there, when the folder (or `requiredFile` in it) is missing.
+std::string CorpusDirectory(std::string& missing, const std::string& requiredFile = {});
+// True when PELLUX_REQUIRE_CORPUS is set (CI sets it): a missing corpus then fails the tests
+// that need it instead of skipping them.
+bool CorpusRequired();
+
 }  // namespace pellux::test_files
+
+// In a test body: `dir` (a new const std::string) becomes the corpus folder, or the test skips
+// with a message that names what is missing (fails instead under PELLUX_REQUIRE_CORPUS).
+#define PELLUX_CORPUS_OR_SKIP(dir, ...)                                                       \
+    std::string dir##Missing;                                                                 \
+    const std::string dir = ::pellux::test_files::CorpusDirectory(dir##Missing __VA_OPT__(,) __VA_ARGS__); \
+    if (dir.empty()) {                                                                        \
+        if (::pellux::test_files::CorpusRequired()) {                                         \
+            FAIL() << "the shared corpus is required (PELLUX_REQUIRE_CORPUS) but "            \
+                   << dir##Missing << " is missing";                                          \
+        }                                                                                     \
+        GTEST_SKIP() << "no shared corpus: " << dir##Missing                                  \
+                     << " is missing (a clone with ../shared beside it runs this test)";       \
+    }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/index_command.h"
+#include "support/test_files.h"
 #include "symbols/symbols_test_support.h"
 
 namespace pellux {
@@ -76,8 +77,10 @@ TEST_F(IndexCommand, NothingNamedOrMatched) {
               (std::vector<std::string>{"--index -- no matching file", "0 indexed, 0 aborted"}));
 }
 
-// The real program over a copy of the visible corpus.
-TEST(IndexCommandProgram, CorpusCopyIsIndexedWithoutACrash) {
+// The real program over a copy of a folder of sources (with its include files): a line per
+// source, caches for those indexed, the reports of those aborted, no log. `minimumSources`
+// guards against a folder that went missing.
+void CheckFolderIsIndexed(const std::string& folder, std::size_t minimumSources) {
     const char* exe = std::getenv("PELLUX_EXE");
     const std::string executable =
         exe != nullptr ? exe : std::string(PELLUX_BINARY_DIR) + "/pellux";
@@ -85,7 +88,7 @@ TEST(IndexCommandProgram, CorpusCopyIsIndexedWithoutACrash) {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path dir = pattern;
     std::size_t sources = 0;
-    for (const auto& item : std::filesystem::directory_iterator(PELLUX_CORPUS_DIR)) {
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
         const std::string ext = item.path().extension().string();
         // The include files come too, so the copy is the corpus as it stands.
         if (ext == ".pp" || ext == ".pas" || ext == ".inc") {
@@ -93,7 +96,7 @@ TEST(IndexCommandProgram, CorpusCopyIsIndexedWithoutACrash) {
             if (ext != ".inc") ++sources;
         }
     }
-    ASSERT_GT(sources, 400u);
+    ASSERT_GE(sources, minimumSources);
 
     const std::string out = (dir / "out.txt").string();
     const std::string err = (dir / "err.txt").string();
@@ -113,7 +116,7 @@ TEST(IndexCommandProgram, CorpusCopyIsIndexedWithoutACrash) {
     const std::size_t aborted = std::stoul(m[2]);
     EXPECT_EQ(indexed + aborted, sources);
     EXPECT_EQ(exitCode, aborted > 0 ? 1 : 0);
-    std::cout << "corpus: " << sources << " files, " << indexed << " indexed, " << aborted
+    std::cout << folder << ": " << sources << " files, " << indexed << " indexed, " << aborted
               << " aborted\n";
 
     // Each indexed file has its cache; each aborted one has none, and its line is the report.
@@ -133,6 +136,15 @@ TEST(IndexCommandProgram, CorpusCopyIsIndexedWithoutACrash) {
 
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+TEST(IndexCommandProgram, TestProgramsAreIndexed) {
+    CheckFolderIsIndexed(test_files::FixtureProgramsDirectory(), 8);
+}
+
+TEST(IndexCommandProgram, CorpusCopyIsIndexedWithoutACrash) {
+    PELLUX_CORPUS_OR_SKIP(corpus);
+    CheckFolderIsIndexed(corpus, 401);
 }
 
 }  // namespace
