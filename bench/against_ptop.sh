@@ -9,6 +9,10 @@
 # the backups and the program's home with Pellux.TMP and Pellux.LOG, which pellux keeps beside
 # its program file, so a copy of the program file goes there too. Files that abort are left out
 # (a batch run stops at the first abort); engine_bench names them.
+#
+# On a disk: TMPDIR=/some/folder/on/the/disk bench/against_ptop.sh. With COMPARE_DIR set (for
+# example COMPARE_DIR=/dev/shm), each round also runs pellux over the same files under that
+# folder, so that one run shows the disk, the memory file system and ptop side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus=$(cd "${1:-$root/../shared/corpus/visible}" && pwd)
@@ -20,7 +24,9 @@ for tool in pellux engine_bench; do
 done
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ]; then export TMPDIR=/dev/shm; fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+other=""
+if [ -n "${COMPARE_DIR:-}" ]; then other=$(mktemp -d -p "$COMPARE_DIR"); fi
+trap 'rm -rf "$work" ${other:+"$other"}' EXIT
 
 mkdir "$work/bin" "$work/all"
 cp "$build/pellux" "$work/bin/"
@@ -29,13 +35,22 @@ cp "$corpus"/*.pas "$corpus"/*.pp "$work/all/" 2>/dev/null || true
   while read -r name; do rm -f "$work/all/$name"; done
 count=$(find "$work/all" -type f | wc -l)
 bytes=$(cat "$work/all"/* | wc -c)
-echo "$count files, $bytes bytes, in $TMPDIR"
+echo "$count files, $bytes bytes, in $TMPDIR ($(df -T "$work" | awk 'NR == 2 { print $2 }'))"
+if [ -n "$other" ]; then
+  mkdir "$other/bin"
+  cp "$build/pellux" "$other/bin/"
+  cp -r "$work/all" "$other/all"
+  echo "compared with $COMPARE_DIR ($(df -T "$other" | awk 'NR == 2 { print $2 }'))"
+fi
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 for round in $(seq "$rounds"); do
   rm -rf "$work/run" "$work/out"
   cp -r "$work/all" "$work/run"
   mkdir "$work/out"
+  # Sources at rest are on the disk already: a copy just made would have pellux write the
+  # originals out when it syncs them for their backups (SYNC_COPIES=0 keeps them unwritten).
+  if [ "${SYNC_COPIES:-1}" != 0 ]; then sync; fi
   start=$(now_ms)
   (cd "$work/run" && "$work/bin/pellux" "*.p*" /B /S >/dev/null 2>&1) || true
   pellux_ms=$(( $(now_ms) - start ))
@@ -43,6 +58,16 @@ for round in $(seq "$rounds"); do
   start=$(now_ms)
   for f in "$work/all"/*; do ptop "$f" "$work/out/${f##*/}" >/dev/null 2>&1 || true; done
   ptop_ms=$(( $(now_ms) - start ))
+  compared=""
+  if [ -n "$other" ]; then
+    rm -rf "$other/run"
+    cp -r "$other/all" "$other/run"
+    start=$(now_ms)
+    (cd "$other/run" && "$other/bin/pellux" "*.p*" /B /S >/dev/null 2>&1) || true
+    other_ms=$(( $(now_ms) - start ))
+    compared=", under $COMPARE_DIR ${other_ms} ms (disk $(awk -v a="$pellux_ms" -v b="$other_ms" \
+      'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }') times that)"
+  fi
   echo "round $round: pellux ${pellux_ms} ms ($backups files replaced), ptop ${ptop_ms} ms," \
-       "ratio $(awk -v a="$ptop_ms" -v b="$pellux_ms" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')"
+       "ratio $(awk -v a="$ptop_ms" -v b="$pellux_ms" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')$compared"
 done

@@ -39,9 +39,10 @@ Program::Program(std::ostream& console, FileSystem* fileSystem, std::string home
 void Program::SetUpDictionary() { dictionary.SetUpDictionary(workFiles.DictionaryFileName()); }
 
 BatchServices Program::batchServices() {
-    return BatchServices{messages, abort,    files,    workFiles,
-                         settings, dictionary, progress, engine,
-                         batchLog, formatWorkers.value_or(DefaultFormatWorkers()), styles.get()};
+    return BatchServices{messages,   abort,    files,    workFiles,
+                         settings,   dictionary, progress, engine,
+                         batchLog,   formatWorkers.value_or(DefaultFormatWorkers()),
+                         CommitLimits{}, styles.get()};
 }
 
 int RunProgram(Program& program, const std::vector<std::string>& arguments) {

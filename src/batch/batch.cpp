@@ -6,6 +6,8 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <ostream>
+#include <streambuf>
 #include <utility>
 
 #include "report/messages.h"
@@ -76,6 +78,10 @@ IoError BatchLog::open(const std::string& path) {
 }
 
 void BatchLog::writeLine(std::string_view line) {
+    if (held_ != nullptr) {
+        held_->emplace_back(line);
+        return;
+    }
     if (!file_.isOpen()) return;
     IoError error = file_.writeLine(line);
     if (error_ == 0) error_ = error;
@@ -217,6 +223,80 @@ struct BatchDriver::PendingFile {
     bool submitted = false;
 };
 
+// The console text and log lines of the files whose replacements are not yet committed: they
+// come out once their group is committed, so that what is shown and logged is what a run one
+// file at a time shows, however the group ends. Positions count everything written since the
+// holding began.
+class BatchDriver::HeldReports : public std::streambuf {
+public:
+    struct Mark {
+        std::size_t console = 0;
+        std::size_t log = 0;
+    };
+    HeldReports(std::ostream& console, BatchLog& log) : console_(console), log_(log) {}
+    ~HeldReports() override { Stop(); }
+
+    void Hold() {
+        real_ = console_.rdbuf(this);
+        log_.holdLines(&lines_);
+    }
+    // Releases everything and writes straight through again.
+    void Stop() {
+        if (real_ == nullptr) return;
+        Release(Now());
+        console_.rdbuf(real_);
+        real_ = nullptr;
+        log_.holdLines(nullptr);
+    }
+    Mark Now() const { return Mark{consoleBase_ + text_.size(), logBase_ + lines_.size()}; }
+    // Writes out what was held before `upTo`.
+    void Release(Mark upTo) {
+        const std::size_t bytes = std::min(upTo.console - std::min(upTo.console, consoleBase_),
+                                           text_.size());
+        if (bytes > 0) {
+            real_->sputn(text_.data(), static_cast<std::streamsize>(bytes));
+            real_->pubsync();
+            text_.erase(0, bytes);
+            consoleBase_ += bytes;
+        }
+        const std::size_t lines =
+            std::min(upTo.log - std::min(upTo.log, logBase_), lines_.size());
+        if (lines > 0) {
+            log_.holdLines(nullptr);
+            for (std::size_t i = 0; i < lines; ++i) log_.writeLine(lines_[i]);
+            log_.holdLines(&lines_);
+            lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(lines));
+            logBase_ += lines;
+        }
+    }
+    // Forgets what is held: what a run one file at a time would never have said.
+    void Drop() {
+        consoleBase_ += text_.size();
+        logBase_ += lines_.size();
+        text_.clear();
+        lines_.clear();
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) text_.push_back(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        text_.append(data, static_cast<std::size_t>(size));
+        return size;
+    }
+
+private:
+    std::ostream& console_;
+    BatchLog& log_;
+    std::streambuf* real_ = nullptr;
+    std::string text_;
+    std::vector<std::string> lines_;
+    std::size_t consoleBase_ = 0;
+    std::size_t logBase_ = 0;
+};
+
 void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     replacedBackups_.clear();
     filesFromWorkers_ = 0;
@@ -234,7 +314,8 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     const std::size_t batch = workers != nullptr ? kFilesPerBatch : 1;
     const std::size_t ahead =
         workers != nullptr ? batch * (static_cast<std::size_t>(workers->count()) + 1) : 1;
-    lookingAhead_ = ahead > 1;
+    // A file is also loaded before the replacements of the group ahead of it are in place.
+    lookingAhead_ = ahead > 1 || s_.commitLimits.files > 1;
     // The workers' texts pass through a scratch file kept open for the whole run.
     KeptFile keptScratch(s_.files);
     keptScratch_ = workers != nullptr && keptScratch.open(s_.workFiles.ScratchFileName()) == 0
@@ -255,17 +336,96 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
         if (!jobs.empty()) workers->Submit(jobs);
         jobs.clear();
     };
+    // Replacements are committed a group at a time; what each file reports is held until its
+    // group is committed. The temporaries that a run cut off left are removed first.
+    TemporaryJournal journal(s_.files);
+    std::string currentDirectory;
+    if (s_.files.currentDirectory(currentDirectory) == 0) {
+        journal.Open(s_.workFiles.JournalFileName(), currentDirectory);
+    }
+    CommitGroup group(s_.files, s_.commitLimits, journal);
+    HeldReports held(s_.messages.console(), s_.log);
+    held.Hold();
+    group_ = &group;
+    held_ = &held;
+    journal_ = &journal;
+    turn_ = 0;
     prepareAhead();
+    bool committed = true;
     while (!pending.empty()) {
         PendingFile& file = *pending.front();
+        // A file loaded through a name the group is still to replace is read at its turn, after
+        // the group is in place.
+        if (group.Full() || (!group.empty() && LoadWentStale(file))) {
+            committed = CommitPending();
+            if (!committed) break;
+        }
+        ++turn_;
         const bool goOn = ProcessFile(file, workers.get());  // its worker is done by then
         pending.pop_front();
         if (!goOn || s_.abort.aborted()) break;
         prepareAhead();
     }
+    if (committed) CommitPending();
+    held.Stop();
+    group_ = nullptr;
+    held_ = nullptr;
+    journal_ = nullptr;
     // Every text it held was read back before its source was replaced: closing it can lose
     // nothing of the user's.
     keptScratch_ = nullptr;
+}
+
+bool BatchDriver::CommitPending() {
+    const CommitOutcome outcome = group_->Commit();
+    for (std::size_t i = 0; i < group_->size() && i < outcome.file; ++i) {
+        const GroupedFile& file = group_->at(i);
+        if (file.copyBackupAfter) s_.files.copyFile(file.sourceName, file.backupName);
+    }
+    if (!outcome.failed()) {
+        group_->Clear();
+        held_->Release(held_->Now());
+        return true;
+    }
+    const GroupedFile& failed = group_->at(outcome.file);
+    // The source stays as it was (unless only its directory's sync failed), and a backup that
+    // is a second name of its file would change with it when it is edited in place: the backup
+    // gets a file of its own (if even that fails, it is still the original's bytes).
+    const bool backupInPlace = !failed.backup.pending() && failed.backup.synced;
+    const bool sourceInPlace = !failed.source.pending() && failed.source.synced;
+    if (!outcome.atBackup && failed.backupLinked && backupInPlace && !sourceInPlace) {
+        s_.files.copyFile(failed.sourceName, failed.backupName);
+    }
+    held_->Release(outcome.atBackup ? HeldReports::Mark{failed.consoleBeforeBackup,
+                                                        failed.logBeforeBackup}
+                                    : HeldReports::Mark{failed.consoleBeforeSource,
+                                                        failed.logBeforeSource});
+    held_->Drop();
+    if (failed.turn != turn_) RestoreScratchFile(failed.newText);
+    // The report of this file's failure, as its own turn would have made it; whatever a later
+    // file reported is gone with its lines.
+    s_.abort.SetAbort(AbortCode::No, {});
+    s_.abort.setReportFileName(failed.reportFileName);
+    s_.abort.setConditionalCompilationSeen(false);
+    s_.abort.setFixedReportLine(failed.reportLine);
+    s_.abort.SetAbort(AbortCode::FileErr,
+                      IoFailureText("Write " + (outcome.atBackup ? failed.backupName
+                                                                 : failed.sourceName),
+                                    outcome.error));
+    s_.abort.setFixedReportLine(-1);
+    group_->Clear();
+    return false;
+}
+
+void BatchDriver::RestoreScratchFile(const std::string& text) {
+    if (keptScratch_ != nullptr) {
+        keptScratch_->replaceContents(text);
+        return;
+    }
+    OutputFile scratch(s_.files);
+    if (scratch.open(s_.workFiles.ScratchFileName()) != 0) return;
+    scratch.write(text);
+    scratch.close();
 }
 
 std::unique_ptr<BatchDriver::PendingFile> BatchDriver::PrepareFile(const std::string& sourceName,
@@ -512,7 +672,20 @@ bool BatchDriver::BackupLeadsToSource(const std::string& sourceName) {
 bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view newText) {
     const std::string backupName =
         BackupName(sourceName, s_.settings.working().backupExtensionChar);
-    bool linked = false;
+    // A name the group is still to take (two sources with one backup name) is taken first, so
+    // that this file finds what a run one file at a time finds there.
+    if ((group_->Takes(backupName) || group_->Takes(sourceName)) && !CommitPending()) {
+        return false;
+    }
+    GroupedFile& file = group_->Add();
+    file.sourceName = sourceName;
+    file.backupName = backupName;
+    file.turn = turn_;
+    file.reportFileName = s_.abort.reportFileName();
+    file.reportLine = s_.abort.reportLine();
+    const HeldReports::Mark beforeBackup = held_->Now();
+    file.consoleBeforeBackup = beforeBackup.console;
+    file.logBeforeBackup = beforeBackup.log;
     // Any file of that name is an old backup, also one this user cannot read.
     if (!replaceBackups_ && s_.files.exists(backupName)) {
         const std::string line = backupName + " -- existing backup not replaced ";
@@ -524,18 +697,49 @@ bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view 
         if (lookingAhead_ && replaceBackups_ && s_.files.status(backupName, old, true) == 0) {
             replacedBackups_.push_back(old);
         }
-        if (!BackUpTextFile(s_.files, s_.abort, sourceName, backupName, &linked)) return false;
+        if (!StageBackup(file)) return false;
         const std::string line = sourceName + " saved as " + backupName;
         LogLine(line);
         ProgressLine(line);
     }
+    const HeldReports::Mark beforeSource = held_->Now();
+    file.consoleBeforeSource = beforeSource.console;
+    file.logBeforeSource = beforeSource.log;
     // The text the token check read is the text the source gets: no second read of the scratch.
-    if (WriteTextFile(s_.files, s_.abort, newText, sourceName)) return true;
-    // The source stayed as it was, and a backup that is a second name of its file would change
-    // with it when it is edited in place: the backup gets a file of its own (if even that fails,
-    // it is still the original's bytes).
-    if (linked) s_.files.copyFile(sourceName, backupName);
+    file.newText = newText;
+    const IoError error = s_.files.stageReplacement(sourceName, newText, file.source, nullptr,
+                                                    journal_->SourceNote());
+    group_->Staged(file);
+    if (error == 0) return true;
+    s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + sourceName, error));
+    file.copyBackupAfter = file.backupLinked;
     return false;
+}
+
+// Make Backup, staged: a second name of the original where a link can stand for a copy,
+// otherwise a copy, with the reports of BackUpTextFile.
+bool BatchDriver::StageBackup(GroupedFile& file) {
+    bool linked = false;
+    if (IoError error = s_.files.stageLink(file.sourceName, file.backupName, file.backup, linked,
+                                           journal_->BackupNote(true, file.sourceName));
+        error != 0) {
+        s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + file.backupName, error));
+        return false;
+    }
+    file.backupLinked = linked;
+    if (linked) return true;
+    std::string bytes;
+    if (IoError error = s_.files.readWholeFile(file.sourceName, bytes); error != 0) {
+        s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Read " + file.sourceName, error));
+        return false;
+    }
+    if (IoError error = s_.files.stageReplacement(file.backupName, bytes, file.backup, nullptr,
+                                                  journal_->BackupNote(false, file.sourceName));
+        error != 0) {
+        s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + file.backupName, error));
+        return false;
+    }
+    return true;
 }
 
 void BatchDriver::ShowErrorFrame() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/command_line.h"
+#include "batch/commit_group.h"
 #include "report/abort.h"
 #include "platform/platform.h"
 
@@ -38,6 +39,8 @@ public:
     // Creates the log from empty: 0 or the error number.
     IoError open(const std::string& path);
     void writeLine(std::string_view line) override;
+    // While `held` is given, lines are put there instead of into the file.
+    void holdLines(std::vector<std::string>* held) { held_ = held; }
     // 0, or the first error the log met (also one of an earlier write).
     IoError close();
     bool isOpen() const { return file_.isOpen(); }
@@ -47,6 +50,7 @@ private:
     OutputFile file_;
     std::string path_;
     IoError error_ = 0;
+    std::vector<std::string>* held_ = nullptr;
 };
 
 // What the batch driver uses; all of it owned by the program.
@@ -63,6 +67,9 @@ struct BatchServices {
     // Threads that lay out files while the driver does the file operations; 0: every file is
     // formatted by `engine`, one at a time.
     int formatWorkers = 0;
+    // How many replacements are made durable together; a group of one file without a time
+    // bound replaces the files one at a time.
+    CommitLimits commitLimits;
     // Which settings file each source is formatted with; null: Pellux.INI for every file.
     ProjectStyles* styles = nullptr;
 };
@@ -99,6 +106,7 @@ public:
 
 private:
     struct PendingFile;
+    class HeldReports;
 
     int RunLocked(const CommandLine& commandLine);
     // Runs over the files in order; with workers, files ahead of the current one are loaded and
@@ -135,8 +143,16 @@ private:
                               const std::string* checked);
     // `text` written to the scratch file and read back into `scratch`.
     bool PassThroughScratchFile(const std::string& text, std::string& scratch);
-    // Keeps the backup (unless an old one stays) and gives the source `newText`.
+    // Keeps the backup (unless an old one stays) and gives the source `newText`: both are
+    // staged in the commit group, and take their places when it is committed.
     bool ReplaceSource(const std::string& sourceName, std::string_view newText);
+    bool StageBackup(GroupedFile& file);
+    // Commits the group and releases the reports held for its files; on a failure, reports
+    // what a run one file at a time reports, drops the reports of the files after it, and
+    // returns false.
+    bool CommitPending();
+    // The scratch file gets `text` again (a later file's text went through it since).
+    void RestoreScratchFile(const std::string& text);
     void ShowErrorFrame();
     void ScreenLine(std::string_view line);    // always
     void ProgressLine(std::string_view line);  // only when progress is shown
@@ -153,6 +169,10 @@ private:
     // What the names of old backups replaced with /R led to (device, inode): a file loaded
     // ahead through such a name is read again at its turn.
     std::vector<FileStatus> replacedBackups_;
+    CommitGroup* group_ = nullptr;  // while ProcessFiles runs
+    HeldReports* held_ = nullptr;
+    TemporaryJournal* journal_ = nullptr;
+    int turn_ = 0;  // the number of files whose turn has come
 };
 
 // Handle Command Line: prints the usage text for "/?", runs the batch driver when the switches

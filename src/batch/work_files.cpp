@@ -132,8 +132,8 @@ std::string WorkFiles::DataFileName(std::string_view extension) const {
 
 namespace {
 
-constexpr std::string_view WorkFileExtensions[] = {".INI", ".CAP", ".LOG", ".TMP",
-                                                   ".LCK", ".PRN", ".TPC", ".DOC"};
+constexpr std::string_view WorkFileExtensions[] = {".INI", ".CAP", ".LOG", ".TMP", ".LCK",
+                                                   ".JNL", ".PRN", ".TPC", ".DOC"};
 
 }  // namespace
 

@@ -62,7 +62,7 @@ public:
     IoError PrepareHomeDirectory();
 
     // home directory + "Pellux" + extension, for the extensions ".INI", ".CAP", ".LOG", ".TMP",
-    // ".PRN" and ".LCK".
+    // ".PRN", ".LCK" and ".JNL".
     std::string WorkFileName(std::string_view extension) const;
     std::string PreferenceFileName() const { return WorkFileName(".INI"); }
     std::string DictionaryFileName() const { return WorkFileName(".CAP"); }
@@ -70,13 +70,16 @@ public:
     std::string ScratchFileName() const { return WorkFileName(".TMP"); }
     std::string PrintFileName() const { return WorkFileName(".PRN"); }
     std::string LockFileName() const { return WorkFileName(".LCK"); }
+    // The names of a batch run's temporaries not yet in place, for the next run to remove.
+    std::string JournalFileName() const { return WorkFileName(".JNL"); }
     // A read-only data file (".TPC", ".DOC"): the first that exists of the home directory, the
     // program directory, ../share/pellux/ from the program directory and the installation's
     // share/pellux/; the home directory's name when none does.
     std::string DataFileName(std::string_view extension) const;
 
     // True when `path` names one of the program's own files in the home directory (Pellux.INI,
-    // .CAP, .LOG, .TMP, .LCK, .PRN, .TPC, .DOC): a batch run over "*" there must leave them alone.
+    // .CAP, .LOG, .TMP, .LCK, .JNL, .PRN, .TPC, .DOC): a batch run over "*" there must leave
+    // them alone.
     // It walks the path's components: ask it only of a file that ExistingWorkFiles names.
     bool IsWorkFile(const std::string& path) const;
     // The statuses (links followed) of the program's own files in the home directory that exist

@@ -144,11 +144,13 @@ std::string FileSystem::TemporaryNameBeside(const std::string& target) {
     return JoinPath(DirectoryOf(target), name);
 }
 
-IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes,
-                                          ReplaceStage* stage) {
+IoError FileSystem::stageReplacement(const std::string& path, std::string_view bytes,
+                                     StagedFile& staged, ReplaceStage* stage,
+                                     const TemporaryNote& note) {
     ReplaceStage ignored;
     ReplaceStage& at = stage != nullptr ? *stage : ignored;
     at = ReplaceStage::Prepare;
+    staged = StagedFile{};
     std::string target;
     FileStatus old;
     if (IoError e = ResolveLinks(path, target, old)) return e;
@@ -159,7 +161,7 @@ IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_v
     // rename stays within one file system. A new file gets 0666 less the umask from the system
     // itself; an existing file's bits are given at creation when the umask leaves them all, and
     // otherwise (setuid, setgid, sticky, or bits the umask takes away) the temporary starts
-    // private and takes them by a chmod.
+    // private and takes them by a chmod, which only a full sync makes durable.
     unsigned createMode = 0666;
     bool chmodAfter = false;
     if (existed) {
@@ -171,9 +173,15 @@ IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_v
     IoError error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = TemporaryNameBeside(target);
+        if (note) note(temporary, target, false);
         error = open(temporary, OpenMode::CreateNew, handle, createMode);
+        if (error == EEXIST && note) note(temporary, target, true);
     }
     if (error != 0) return error;
+    staged.target = std::move(target);
+    staged.temporary = std::move(temporary);
+    staged.handle = handle;
+    staged.fullSync = chmodAfter;
 
     at = ReplaceStage::Write;
     for (std::size_t done = 0; done < bytes.size() && error == 0; done += ChunkSize) {
@@ -181,12 +189,44 @@ IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_v
         error = write(handle, bytes.data() + done, n);
     }
     if (error == 0 && chmodAfter) error = setPermissions(handle, old.permissions);
-    if (error == 0) error = sync(handle);
-    if (error == 0) at = ReplaceStage::Commit;
-    IoError closeError = close(handle);
+    if (error != 0) discardStaged(staged);
+    return error;
+}
+
+IoError FileSystem::syncStaged(StagedFile& staged, ReplaceStage* stage) {
+    if (staged.handle == NoHandle) return staged.synced ? 0 : EBADF;
+    IoError error = staged.fullSync ? sync(staged.handle) : syncData(staged.handle);
+    if (error == 0 && stage != nullptr) *stage = ReplaceStage::Commit;
+    const IoError closeError = close(staged.handle);
+    staged.handle = NoHandle;
     if (error == 0) error = closeError;
-    if (error == 0) error = rename(temporary, target);
-    if (error != 0) remove(temporary);
+    staged.synced = error == 0;
+    return error;
+}
+
+IoError FileSystem::commitStaged(StagedFile& staged) {
+    if (!staged.synced || !staged.pending()) return EBADF;
+    const IoError error = rename(staged.temporary, staged.target);
+    if (error == 0) staged.temporary.clear();
+    return error;
+}
+
+void FileSystem::discardStaged(StagedFile& staged) {
+    if (staged.handle != NoHandle) close(staged.handle);
+    staged.handle = NoHandle;
+    if (!staged.pending()) return;  // committed, or never staged
+    remove(staged.temporary);
+    staged.temporary.clear();
+    staged.synced = false;
+}
+
+IoError FileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes,
+                                          ReplaceStage* stage) {
+    StagedFile staged;
+    if (IoError e = stageReplacement(path, bytes, staged, stage)) return e;
+    IoError error = syncStaged(staged, stage);
+    if (error == 0) error = commitStaged(staged);
+    if (error != 0) discardStaged(staged);
     return error;
 }
 
@@ -202,7 +242,22 @@ IoError FileSystem::copyFile(const std::string& from, const std::string& to) {
 
 IoError FileSystem::backUpByLink(const std::string& from, const std::string& to,
                                  bool& linked) {
+    StagedFile staged;
+    IoError error = stageLink(from, to, staged, linked);
+    if (error != 0 || !linked) return error;
+    error = syncStaged(staged);
+    if (error == 0) error = commitStaged(staged);
+    if (error != 0) {
+        discardStaged(staged);
+        linked = false;
+    }
+    return error;
+}
+
+IoError FileSystem::stageLink(const std::string& from, const std::string& to,
+                              StagedFile& staged, bool& linked, const TemporaryNote& note) {
     linked = false;
+    staged = StagedFile{};
     std::string source;
     FileStatus original;
     if (ResolveLinks(from, source, original) != 0) return 0;  // the copy reports it
@@ -212,28 +267,26 @@ IoError FileSystem::backUpByLink(const std::string& from, const std::string& to,
     if (IoError e = ResolveLinks(to, target, old)) return e;
     if (old.type == FileType::Directory) return EISDIR;
     if (SameFile(original, old)) return 0;
-    // No backup yet: the link itself makes it, at once and whole; one that appeared since is
-    // replaced as any old one is.
-    if (old.type == FileType::None) {
-        const IoError error = link(source, target);
-        if (error == 0) {
-            linked = true;
-            return 0;
-        }
-        if (error != EEXIST) return 0;  // no hard link here: the caller copies
-    }
     std::string temporary;
     IoError error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = TemporaryNameBeside(target);
+        if (note) note(temporary, target, false);
         error = link(source, temporary);
+        if (error == EEXIST && note) note(temporary, target, true);
     }
     if (error != 0) return 0;  // no hard link here (EXDEV, EPERM, ENOSYS...): the caller copies
-    error = rename(temporary, target);
-    if (error != 0) {
+    // The new name and the original's data become durable through one handle: a full sync of
+    // the file carries its names and its link count.
+    FileHandle handle = NoHandle;
+    if (IoError e = open(temporary, OpenMode::Read, handle)) {
         remove(temporary);
-        return error;
+        return e;
     }
+    staged.target = std::move(target);
+    staged.temporary = std::move(temporary);
+    staged.handle = handle;
+    staged.fullSync = true;
     linked = true;
     return 0;
 }

@@ -16,7 +16,9 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +67,9 @@ using FileHandle = int;
 constexpr FileHandle NoHandle = -1;
 
 // The kinds of primitive operation, for counting and fault injection.
-enum class FileOp : std::uint8_t { Open, Read, Write, Close, Rename, Remove, Status, Other, Any };
+enum class FileOp : std::uint8_t {
+    Open, Read, Write, Close, Rename, Remove, Status, Other, Sync, Any
+};
 
 struct MemoryFigures {
     std::uint64_t memAvail = 0;  // MemAvailable of /proc/meminfo, in bytes
@@ -84,8 +88,17 @@ public:
     virtual IoError read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) = 0;
     // Writes all `size` bytes (a short write is retried; ENOSPC and the like are errors).
     virtual IoError write(FileHandle handle, const char* data, std::size_t size) = 0;
-    // Pushes written data to the disk (counted as a write).
+    // Pushes the file's data and all of its status (permissions, names) to the disk.
     virtual IoError sync(FileHandle handle) = 0;
+    // Pushes the file's data and what reading it back needs (its size) to the disk, not its
+    // times or permissions: enough for a file created with its final permissions.
+    virtual IoError syncData(FileHandle handle) { return sync(handle); }
+    // Pushes a directory's entries (names made, renamed or removed in it) to the disk. A file
+    // system without directories to sync answers 0.
+    virtual IoError syncDirectory(const std::string& directory) {
+        (void)directory;
+        return 0;
+    }
     virtual IoError setPermissions(FileHandle handle, unsigned permissions) = 0;
     virtual IoError close(FileHandle handle) = 0;
     virtual IoError rename(const std::string& from, const std::string& to) = 0;
@@ -136,6 +149,10 @@ public:
         return ENOSYS;
     }
 
+    // True when the primitives may be called from several threads at once (a batch run then
+    // syncs files on a few threads); a file system that says nothing is used from one.
+    virtual bool threadSafe() const { return false; }
+
     // ---- composite services ----------------------------------------------------------------
     // `opened`, when given, gets the status of the file read (type None when unknown).
     IoError readWholeFile(const std::string& path, std::string& bytes,
@@ -156,13 +173,44 @@ public:
     // Makes `to` a backup of `from` without copying, for a caller that is about to replace
     // `from` with replaceFileAtomically: when `from` is an ordinary file with a single name, `to`
     // becomes a second name of that file (a hard link made beside `to`'s target under a
-    // temporary name, then renamed into place), and once `from` is replaced the original file
-    // goes on as `to` alone. `linked` tells whether that was done; false with 0 means that a link
-    // cannot stand for a copy here (a file with more names would go on sharing it with them; `to`
-    // already a name of it; another file system; no hard links; `from` not to be examined), and
-    // the caller copies. `to` keeps its symbolic link as replaceFileAtomically does; on a failure
-    // `to` is as it was.
+    // temporary name, synced, then renamed into place), and once `from` is replaced the original
+    // file goes on as `to` alone. `linked` tells whether that was done; false with 0 means that
+    // a link cannot stand for a copy here (a file with more names would go on sharing it with
+    // them; `to` already a name of it; another file system; no hard links; `from` not to be
+    // examined), and the caller copies. `to` keeps its symbolic link as replaceFileAtomically
+    // does; on a failure `to` is as it was.
     IoError backUpByLink(const std::string& from, const std::string& to, bool& linked);
+
+    // A replacement in three steps, so that a caller can make many files durable together
+    // before any of them takes its place: stage (the temporary beside the target is written and
+    // kept open), sync (its contents reach the disk, and it is closed), commit (renamed into
+    // place). Discard removes the temporary of a replacement that is not to happen. A staged
+    // file is only touched by one thread at a time; syncStaged may run on any thread.
+    struct StagedFile {
+        std::string target;     // the file that is replaced (symbolic links followed)
+        std::string temporary;  // the hidden name beside it; empty once committed or discarded
+        FileHandle handle = NoHandle;  // open until synced
+        bool fullSync = false;  // its status must reach the disk too, not only its data
+        bool synced = false;
+        bool pending() const { return !temporary.empty(); }
+    };
+    // Told each temporary name before it is tried (`taken` false), and again when the name
+    // turned out to be taken already (true): a caller can record the names its temporaries
+    // have before they exist.
+    using TemporaryNote =
+        std::function<void(const std::string& temporary, const std::string& target, bool taken)>;
+    // replaceFileAtomically up to the sync: the same checks, permissions and temporary.
+    IoError stageReplacement(const std::string& path, std::string_view bytes, StagedFile& staged,
+                             ReplaceStage* stage = nullptr, const TemporaryNote& note = {});
+    // backUpByLink up to the rename: the second name of `from` is made under a temporary name
+    // beside `to`'s target, and kept open for the sync that makes it and `from`'s data durable.
+    // `linked` false with 0: a link cannot stand for a copy here (see backUpByLink).
+    IoError stageLink(const std::string& from, const std::string& to, StagedFile& staged,
+                      bool& linked, const TemporaryNote& note = {});
+    // `stage`, when given, becomes Commit once the sync itself has succeeded.
+    IoError syncStaged(StagedFile& staged, ReplaceStage* stage = nullptr);
+    IoError commitStaged(StagedFile& staged);
+    void discardStaged(StagedFile& staged);
 
     bool exists(const std::string& path);
     bool isDirectory(const std::string& path);
@@ -212,6 +260,8 @@ public:
     IoError read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
     IoError write(FileHandle handle, const char* data, std::size_t size) override;
     IoError sync(FileHandle handle) override;
+    IoError syncData(FileHandle handle) override;
+    IoError syncDirectory(const std::string& directory) override;
     IoError setPermissions(FileHandle handle, unsigned permissions) override;
     IoError close(FileHandle handle) override;
     IoError rename(const std::string& from, const std::string& to) override;
@@ -232,6 +282,8 @@ public:
     IoError writeAt(FileHandle handle, std::uint64_t offset, const char* data,
                     std::size_t size) override;
     IoError truncate(FileHandle handle, std::uint64_t size) override;
+
+    bool threadSafe() const override { return true; }
 
 private:
     // A /proc file kept open for the memory figures, and its text as last read.
@@ -253,9 +305,23 @@ private:
     bool figuresKnown_ = false;
 };
 
+// One primitive operation as the test double saw it: its kind, its name ("open", "sync",
+// "syncDirectory", "rename", ...), the path it used (for an operation on a handle, the path the
+// handle was opened with), the second path of a rename or link, and its result.
+struct FileOpRecord {
+    FileOp kind = FileOp::Other;
+    std::string operation;
+    std::string path;
+    std::string to;
+    IoError result = 0;
+};
+
 // Test double: forwards to another FileSystem, counts the primitive operations by kind, and makes
 // the n-th operation of a chosen kind (1-based, counted from the last arm) fail with a chosen
-// errno without calling through (handleStatus and readLink count as Status, link as Other). A failed close still closes the inner handle, as close(2) does.
+// errno without calling through (handleStatus and readLink count as Status, link as Other, the
+// three syncs as Sync). A failed close still closes the inner handle, as close(2) does. With
+// recording on, every operation is written down in the order it happened. Safe to use from
+// several threads.
 class FaultyFileSystem : public FileSystem {
 public:
     explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -264,17 +330,25 @@ public:
     // n = 0 disarms. Restarts the counts.
     void failNth(FileOp kind, int n, IoError error);
     void disarm() { failNth(FileOp::Any, 0, 0); }
+    // Fail the first operation of `kind` whose path (for an operation on a handle, the path it
+    // was opened with) holds `pathPart`, with `error`. Restarts the counts.
+    void failFirstOn(FileOp kind, std::string pathPart, IoError error);
     // Operations of `kind` since the last failNth/resetCounts (Any: all of them).
     int count(FileOp kind) const;
     void resetCounts();
     // True once the armed failure has happened.
     bool failed() const { return failed_; }
+    // Starts (true) or stops writing down every operation; starting clears the record.
+    void setRecording(bool on);
+    std::vector<FileOpRecord> record() const;
 
     IoError open(const std::string& path, OpenMode mode, FileHandle& handle,
                  unsigned permissions = 0666) override;
     IoError read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
     IoError write(FileHandle handle, const char* data, std::size_t size) override;
     IoError sync(FileHandle handle) override;
+    IoError syncData(FileHandle handle) override;
+    IoError syncDirectory(const std::string& directory) override;
     IoError setPermissions(FileHandle handle, unsigned permissions) override;
     IoError close(FileHandle handle) override;
     IoError rename(const std::string& from, const std::string& to) override;
@@ -296,16 +370,30 @@ public:
                     std::size_t size) override;
     IoError truncate(FileHandle handle, std::uint64_t size) override;
 
+    bool threadSafe() const override { return inner_.threadSafe(); }
+
 private:
-    // Counts one operation of `kind`; the armed error when it is the one to fail, else 0.
-    IoError step(FileOp kind);
+    // Counts one operation of `kind` on `path`; the armed error when it is the one to fail,
+    // else 0.
+    IoError step(FileOp kind, const std::string& path = {});
+    IoError stepOn(FileOp kind, FileHandle handle);
+    std::string PathOf(FileHandle handle) const;  // with the mutex held
+    // Writes the operation down (when recording) and passes its result on.
+    IoError Note(FileOp kind, const char* operation, const std::string& path, IoError result,
+                 const std::string& to = {});
+    IoError NoteHandle(FileOp kind, const char* operation, FileHandle handle, IoError result);
 
     FileSystem& inner_;
+    mutable std::mutex mutex_;
+    bool recording_ = false;
+    std::vector<FileOpRecord> record_;
+    std::vector<std::pair<FileHandle, std::string>> openPaths_;  // the open handles' paths
     int counts_[static_cast<int>(FileOp::Any) + 1] = {};
     FileOp failKind_ = FileOp::Any;
     int failAt_ = 0;
     IoError failError_ = 0;
     bool failed_ = false;
+    std::string failPathPart_;  // failFirstOn's
 };
 
 // A text file written in a stream (the engine's output, the log, the dictionary...). Writes are

@@ -127,9 +127,26 @@ IoError RealFileSystem::truncate(FileHandle handle, std::uint64_t size) {
     return rc == 0 ? 0 : LastError();
 }
 
+// EINVAL and EROFS: a file (or directory) that cannot be synced, such as one on a special
+// file system; nothing is lost by going on.
 IoError RealFileSystem::sync(FileHandle handle) {
     if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return LastError();
     return 0;
+}
+
+IoError RealFileSystem::syncData(FileHandle handle) {
+    if (::fdatasync(handle) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+    return 0;
+}
+
+IoError RealFileSystem::syncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    IoError error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = LastError();
+    ::close(fd);
+    return error;
 }
 
 IoError RealFileSystem::setPermissions(FileHandle handle, unsigned permissions) {

@@ -1,9 +1,11 @@
 // A batch run over a few files with every single I/O step failing in turn: for each kind of
-// step (open, read, write, rename, close) and every n up to the number of such steps a clean
-// run makes, the n-th one fails. Whatever fails, each source is either untouched or completely
-// reformatted, every backup the run wrote is a byte-exact copy of its source's original, an old
-// backup kept without /R stays as it was, no temporary file is left beside the sources, and the
-// run says that it failed.
+// step (open, read, write, sync, rename, close) and every n up to the number of such steps a
+// clean run makes, the n-th one fails; once with the files replaced one at a time, once with all
+// of them committed as one group (syncs in file order, so that the n-th step is always the
+// same). Whatever fails, each source is either untouched or completely reformatted, every backup
+// the run wrote is a byte-exact copy of its source's original, an old backup kept without /R
+// stays as it was, no temporary file is left beside the sources, and the run says that it
+// failed.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -63,8 +65,16 @@ public:
         return inner_.write(h, data, size);
     }
     IoError sync(FileHandle h) override {
-        Note(FileOp::Write, "sync " + names_[h]);
+        Note(FileOp::Sync, "sync " + names_[h]);
         return inner_.sync(h);
+    }
+    IoError syncData(FileHandle h) override {
+        Note(FileOp::Sync, "sync data of " + names_[h]);
+        return inner_.syncData(h);
+    }
+    IoError syncDirectory(const std::string& d) override {
+        Note(FileOp::Sync, "sync directory " + d);
+        return inner_.syncDirectory(d);
     }
     IoError readAt(FileHandle h, std::uint64_t offset, char* buffer, std::size_t size,
                    std::size_t& got) override {
@@ -141,7 +151,8 @@ struct Outcome {
 class FaultWalk : public ::testing::Test {
 protected:
     // One batch run in a fresh tree, with the n-th step of `kind` failing (n = 0: none).
-    Outcome RunWithFault(FileOp kind, int n, bool replaceBackups, int* counted = nullptr) {
+    Outcome RunWithFault(FileOp kind, int n, bool replaceBackups, int* counted = nullptr,
+                         std::size_t groupFiles = 1) {
         TempTree root;
         MakeDirectory(root / "home");
         WriteFile(root / "home/Pellux.INI", UserSettings());
@@ -161,7 +172,11 @@ protected:
             std::vector<std::string> arguments = {root / "d/*.pas", "/B", "/S"};
             if (replaceBackups) arguments.push_back("/R");
             int status = -1;
-            EXPECT_TRUE(HandleCommandLine(arguments, program.batchServices(), status));
+            BatchServices services = program.batchServices();
+            services.commitLimits.files = groupFiles;
+            services.commitLimits.milliseconds = 0;
+            services.commitLimits.syncThreads = 0;
+            EXPECT_TRUE(HandleCommandLine(arguments, services, status));
             outcome.status = status;
         }
         if (counted != nullptr) *counted = faulty.count(kind);
@@ -190,6 +205,9 @@ protected:
     // run must then end exactly as a run without the fault.
     static bool Harmless(const std::string& step) {
         if (step.find("/home/Pellux.LCK") != std::string::npos) return true;
+        // The journal of temporaries serves only the clean-up after a crash: without it the run
+        // goes on.
+        if (step.find("/home/Pellux.JNL") != std::string::npos) return true;
         // The start-up read of the user's settings: every run reads them again, and a run that
         // used other settings would not end as the clean one did.
         if (step.find("/home/Pellux.INI") != std::string::npos) return true;
@@ -258,16 +276,22 @@ protected:
     }
 
     void Walk(bool replaceBackups) {
+        for (const std::size_t groupFiles : {std::size_t{1}, kSources.size()}) {
+            Walk(replaceBackups, groupFiles);
+        }
+    }
+    void Walk(bool replaceBackups, std::size_t groupFiles) {
+        SCOPED_TRACE("groups of " + std::to_string(groupFiles) + " files");
         const std::vector<std::pair<FileOp, const char*>> kinds = {
             {FileOp::Open, "open"},     {FileOp::Read, "read"},   {FileOp::Write, "write"},
-            {FileOp::Rename, "rename"}, {FileOp::Close, "close"},
+            {FileOp::Sync, "sync"},     {FileOp::Rename, "rename"}, {FileOp::Close, "close"},
         };
         for (const auto& [kind, kindName] : kinds) {
             int steps = 0;
-            RunWithFault(kind, 0, replaceBackups, &steps);
+            RunWithFault(kind, 0, replaceBackups, &steps, groupFiles);
             EXPECT_GT(steps, 0) << kindName;
             for (int n = 1; n <= steps; ++n) {
-                const Outcome o = RunWithFault(kind, n, replaceBackups);
+                const Outcome o = RunWithFault(kind, n, replaceBackups, nullptr, groupFiles);
                 ASSERT_TRUE(o.failed) << kindName << " " << n << " of " << steps;
                 const std::string step =
                     n <= static_cast<int>(o.steps.size()) ? o.steps[n - 1] : "?";

@@ -1,13 +1,18 @@
-// A batch run of the real program over a copy of the test corpus, killed with SIGKILL at several
-// moments. Whenever the kill lands, every source is byte-identical to its original or to the
-// text a clean run makes of it, and every backup is absent or byte-identical to its original.
-// The program's own scratch and log files, and the hidden temporary of a replacement that was
-// cut off, may be left behind.
+// A batch run of the real program over a copy of the test corpus (its replacements committed in
+// groups), killed with SIGKILL at moments drawn from a seed that each kill prints. Whenever the
+// kill lands, every source is byte-identical to its original or to the text a clean run makes of
+// it, a replaced source has its backup, and every backup is absent or byte-identical to its
+// original. The program's own scratch and log files, and the hidden temporaries of a group that
+// was cut off, may be left behind; the next run clears those temporaries away.
+// PELLUX_KILL_SEED=N repeats the kills of a run that printed seed N first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <random>
 
 #include "../../fuzz/fuzz_support.h"
 #include "reliability/reliability_support.h"
@@ -120,10 +125,20 @@ void CheckKilledRuns(const std::vector<Source>& sources) {
     }
 
     int killedRuns = 0;
-    for (const double fraction : {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95}) {
+    const char* seedText = std::getenv("PELLUX_KILL_SEED");
+    const unsigned firstSeed =
+        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                            : std::random_device{}();
+    for (unsigned kill = 0; kill < 7; ++kill) {
+        const unsigned seed = firstSeed + kill;
+        std::mt19937 draw(seed);
+        const double fraction = std::uniform_real_distribution<double>(0.03, 0.97)(draw);
         const int delay = std::max(1, static_cast<int>(cleanMs * fraction));
-        SCOPED_TRACE("killed after " + std::to_string(delay) + " ms of a " +
-                     std::to_string(cleanMs) + " ms run");
+        const std::string kill_ = "kill with seed " + std::to_string(seed) + ": after " +
+                                  std::to_string(delay) + " ms of a " + std::to_string(cleanMs) +
+                                  " ms run";
+        std::cout << kill_ << std::endl;
+        SCOPED_TRACE(kill_);
         TempTree root;
         const Tree tree = MakeTree(root.path(), sources);
         RunOptions options{root.path()};
@@ -148,7 +163,7 @@ void CheckKilledRuns(const std::vector<Source>& sources) {
             if (source != names.end()) {
                 EXPECT_EQ(bytes, originals[*source]) << "backup " << name << " is not exact";
             } else {
-                // Only the hidden temporary of a replacement the kill cut off may stay.
+                // Only the hidden temporaries of a group the kill cut off may stay.
                 EXPECT_TRUE(name.starts_with(".") && name.ends_with(".tmp"))
                     << "unexpected file " << name;
             }
@@ -157,6 +172,23 @@ void CheckKilledRuns(const std::vector<Source>& sources) {
             EXPECT_TRUE(Exists(root / ("src/" + name))) << name << " is gone";
         }
         ::testing::Test::RecordProperty("replaced_after_" + std::to_string(delay) + "ms", replaced);
+
+        // The next run (over no file at all) clears away what the cut-off one left.
+        const RunResult next =
+            RunBinary(tree.executable, {"src/none*.pas", "/B", "/S"}, RunOptions{root.path()});
+        EXPECT_EQ(next.status, 0) << next.out;
+        const std::map<std::string, std::string> after = Snapshot(root / "src");
+        for (const auto& [name, bytes] : after) {
+            EXPECT_FALSE(name.starts_with("."))
+                << "temporary " << name << " left after the next run";
+        }
+        for (const std::string& name : names) {
+            const bool isNew = after.count(name) && after.at(name) == reformatted.at(name) &&
+                               after.at(name) != originals[name];
+            if (!isNew) continue;
+            ASSERT_TRUE(after.count(BackupOf(name))) << name << " was replaced without a backup";
+            EXPECT_EQ(after.at(BackupOf(name)), originals[name]) << BackupOf(name);
+        }
     }
     // The moments must fall inside runs, or the test proves nothing.
     EXPECT_GE(killedRuns, 3) << "the runs ended before the kill; the clean run took " << cleanMs

@@ -1,0 +1,374 @@
+#include "batch/commit_group.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pellux {
+
+// ---- sync pool ---------------------------------------------------------------------------------
+
+SyncPool::~SyncPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void SyncPool::Submit(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(task));
+        ++unfinished_;
+        if (static_cast<int>(threads_.size()) < wanted_ && threads_.size() < unfinished_) {
+            threads_.emplace_back([this] { Work(); });
+        }
+    }
+    wake_.notify_one();
+}
+
+void SyncPool::Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!queue_.empty()) {
+        std::function<void()> task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        --unfinished_;
+    }
+    done_.wait(lock, [&] { return unfinished_ == 0; });
+}
+
+void SyncPool::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        std::function<void()> task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        if (--unfinished_ == 0) done_.notify_all();
+    }
+}
+
+// ---- journal -----------------------------------------------------------------------------------
+
+namespace {
+
+// One journal line: a kind letter, then tab-separated names. "S temporary": a source's new
+// text. "L temporary backup source": a backup that is a second name of the source's original;
+// "C temporary backup source": a backup that is a copy of it. "X temporary": that name was
+// taken by another file when it was tried.
+std::vector<std::string> JournalFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+        if (tab == std::string::npos) return fields;
+        from = tab + 1;
+    }
+}
+
+}  // namespace
+
+void TemporaryJournal::Open(const std::string& path, const std::string& currentDirectory) {
+    Close();
+    directory_ = currentDirectory;
+    std::string left;
+    const bool hadNames = fs_.readWholeFile(path, left) == 0 && !left.empty();
+    std::vector<std::vector<std::string>> entries;
+    std::size_t from = 0;
+    while (hadNames && from < left.size()) {
+        std::size_t end = left.find('\n', from);
+        if (end == std::string::npos) end = left.size();
+        entries.push_back(JournalFields(left.substr(from, end - from)));
+        from = end + 1;
+    }
+    // "X name": the name was another file's when it was tried; it is left alone.
+    std::vector<std::string> notOurs;
+    for (const std::vector<std::string>& fields : entries) {
+        if (fields.size() >= 2 && fields[0] == "X") notOurs.push_back(fields[1]);
+    }
+    for (const std::vector<std::string>& fields : entries) {
+        if (fields.size() < 2 || fields[0] == "X") continue;
+        if (std::find(notOurs.begin(), notOurs.end(), fields[1]) != notOurs.end()) continue;
+        RollBack(fields);
+    }
+    if (fs_.open(path, OpenMode::Update, handle_) != 0) {
+        handle_ = NoHandle;
+        return;
+    }
+    size_ = 0;
+    unsynced_ = false;
+    if (hadNames && fs_.truncate(handle_, 0) != 0) GiveUp();
+}
+
+// A temporary that is still there belongs to a run that was cut off: a new text, or a backup
+// whose rename did not happen (or did not last). A backup whose source was replaced all the
+// same is the one copy of the original left: it takes its name; any other temporary goes.
+void TemporaryJournal::RollBack(const std::vector<std::string>& fields) {
+    if (fields.size() < 2 || fields[1].empty()) return;
+    const std::string& temporary = fields[1];
+    FileStatus status;
+    if (fs_.status(temporary, status, false) != 0 || status.type != FileType::Regular) return;
+    if (fields[0] == "S" || fields.size() < 4) {
+        fs_.remove(temporary);
+        return;
+    }
+    const std::string& backup = fields[2];
+    const std::string& source = fields[3];
+    bool replaced = false;
+    if (fields[0] == "L") {
+        FileStatus now;
+        replaced = fs_.status(source, now, true) != 0 || !SameFile(now, status);
+    } else {
+        std::string original, copy;
+        replaced = fs_.readWholeFile(source, original) != 0 ||
+                   fs_.readWholeFile(temporary, copy) != 0 || original != copy;
+    }
+    if (!replaced || fs_.rename(temporary, backup) != 0) fs_.remove(temporary);
+}
+
+FileSystem::TemporaryNote TemporaryJournal::SourceNote() {
+    return [this](const std::string& temporary, const std::string&, bool taken) {
+        Add(std::string(taken ? "X" : "S") + "\t" + Absolute(temporary));
+    };
+}
+
+FileSystem::TemporaryNote TemporaryJournal::BackupNote(bool linked, const std::string& sourceName) {
+    return [this, linked, sourceName](const std::string& temporary, const std::string& target,
+                                      bool taken) {
+        if (taken) return Add("X\t" + Absolute(temporary));
+        Add(std::string(linked ? "L" : "C") + "\t" + Absolute(temporary) + "\t" +
+            Absolute(target) + "\t" + Absolute(sourceName));
+    };
+}
+
+std::string TemporaryJournal::Absolute(const std::string& name) const {
+    return name.starts_with('/') ? name : JoinPath(directory_, name);
+}
+
+void TemporaryJournal::Add(std::string line) {
+    if (!isOpen()) return;
+    // A name that would break its line is not recorded (it is only not cleaned up).
+    if (line.find('\n') != std::string::npos) return;
+    line.push_back('\n');
+    if (fs_.writeAt(handle_, size_, line.data(), line.size()) != 0) return GiveUp();
+    size_ += line.size();
+    unsynced_ = true;
+}
+
+IoError TemporaryJournal::Sync() {
+    if (!isOpen() || !unsynced_) return 0;
+    const IoError error = fs_.syncData(handle_);
+    if (error != 0) {
+        GiveUp();
+        return error;
+    }
+    unsynced_ = false;
+    return 0;
+}
+
+void TemporaryJournal::Clear() {
+    if (!isOpen() || size_ == 0) return;
+    if (fs_.truncate(handle_, 0) != 0) return GiveUp();
+    size_ = 0;
+    unsynced_ = false;
+}
+
+void TemporaryJournal::Close() {
+    if (handle_ != NoHandle) fs_.close(handle_);
+    handle_ = NoHandle;
+}
+
+void TemporaryJournal::GiveUp() { Close(); }
+
+// ---- group -------------------------------------------------------------------------------------
+
+CommitGroup::CommitGroup(FileSystem& files, const CommitLimits& limits, TemporaryJournal& journal)
+    : fs_(files), limits_(limits), journal_(journal), pool_(limits.syncThreads) {
+    limits_.files = std::max<std::size_t>(limits_.files, 1);
+    if (!files.threadSafe()) limits_.syncThreads = 0;
+}
+
+GroupedFile& CommitGroup::Add() {
+    if (files_.empty()) startedAt_ = std::chrono::steady_clock::now();
+    return files_.emplace_back();
+}
+
+CommitGroup::~CommitGroup() { pool_.Wait(); }
+
+void CommitGroup::Staged(GroupedFile& file) {
+    bytes_ += file.newText.size();
+    if (limits_.syncThreads <= 0 || syncs_ == SyncMode::Inline) return;  // at the commit
+    if (syncs_ == SyncMode::Unknown && (file.backup.pending() || file.source.pending())) {
+        // The first file's syncs tell what a sync costs here: where it costs next to nothing (a
+        // file system in memory), threads would only cost their wake-ups.
+        const auto start = std::chrono::steady_clock::now();
+        if (file.backup.pending()) file.backupSyncError = fs_.syncStaged(file.backup);
+        if (file.source.pending()) file.sourceSyncError = fs_.syncStaged(file.source);
+        const bool slow = std::chrono::steady_clock::now() - start >= kSlowSyncs;
+        syncs_ = slow ? SyncMode::Pool : SyncMode::Inline;
+        return;
+    }
+    GroupedFile* staged = &file;  // a deque's elements stay where they are
+    if (file.backup.pending()) {
+        pool_.Submit([this, staged] { staged->backupSyncError = fs_.syncStaged(staged->backup); });
+    }
+    if (file.source.pending()) {
+        pool_.Submit([this, staged] { staged->sourceSyncError = fs_.syncStaged(staged->source); });
+    }
+}
+
+bool CommitGroup::Full() const {
+    if (files_.empty()) return false;
+    if (files_.size() >= limits_.files || bytes_ >= limits_.bytes) return true;
+    return limits_.milliseconds > 0 &&
+           std::chrono::steady_clock::now() - startedAt_ >=
+               std::chrono::milliseconds(limits_.milliseconds);
+}
+
+bool CommitGroup::Takes(const std::string& path) const {
+    return std::any_of(files_.begin(), files_.end(), [&](const GroupedFile& file) {
+        return (file.backup.pending() && (file.backupName == path || file.backup.target == path)) ||
+               (file.source.pending() && (file.sourceName == path || file.source.target == path));
+    });
+}
+
+CommitOutcome CommitGroup::Commit() {
+    const std::size_t count = files_.size();
+    CommitOutcome outcome{count, false, 0};
+    if (count == 0) return outcome;
+
+    // Every staged file, the journal and the temporaries' directories reach the disk before any
+    // name changes. With sync threads the files' syncs began as they were staged.
+    const bool concurrent = syncs_ == SyncMode::Pool;
+    auto run = [&](std::function<void()> sync) {
+        if (concurrent) {
+            pool_.Submit(std::move(sync));
+        } else {
+            sync();
+        }
+    };
+    run([this] { journal_.Sync(); });  // the run goes on without a journal
+    std::vector<std::pair<std::string, std::size_t>> directories;
+    for (std::size_t i = 0; i < count; ++i) {
+        GroupedFile& file = files_[i];
+        // Not yet synced (a staged file keeps its handle until then).
+        if (!concurrent && file.backup.handle != NoHandle) {
+            file.backupSyncError = fs_.syncStaged(file.backup);
+        }
+        if (!concurrent && file.source.handle != NoHandle) {
+            file.sourceSyncError = fs_.syncStaged(file.source);
+        }
+        for (const FileSystem::StagedFile* staged : {&file.backup, &file.source}) {
+            if (!staged->pending()) continue;
+            const std::string directory = DirectoryOf(staged->target);
+            const bool known = std::any_of(directories.begin(), directories.end(),
+                                           [&](const auto& d) { return d.first == directory; });
+            if (!known) directories.emplace_back(directory, i);
+        }
+    }
+    // The temporaries' names: a staged backup's lasts even where the file system does not keep
+    // the order of later renames.
+    std::vector<IoError> directoryErrors(directories.size(), 0);
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+        run([&, d] { directoryErrors[d] = fs_.syncDirectory(directories[d].first); });
+    }
+    if (concurrent) pool_.Wait();
+    std::vector<IoError> backupErrors(count, 0), sourceErrors(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        backupErrors[i] = files_[i].backupSyncError;
+        sourceErrors[i] = files_[i].sourceSyncError;
+    }
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+        if (directoryErrors[d] == 0) continue;
+        const std::size_t i = directories[d].second;
+        IoError& error = files_[i].backup.pending() ? backupErrors[i] : sourceErrors[i];
+        if (error == 0) error = directoryErrors[d];
+    }
+    // In file order, up to the first failure: the backup takes its name, then the source.
+    for (std::size_t i = 0; i < count && !outcome.failed(); ++i) {
+        GroupedFile& file = files_[i];
+        if (file.backup.pending()) {
+            IoError error = backupErrors[i];
+            if (error == 0) error = fs_.commitStaged(file.backup);
+            if (error != 0) {
+                outcome = CommitOutcome{i, true, error};
+                break;
+            }
+        }
+        if (file.source.pending()) {
+            IoError error = sourceErrors[i];
+            if (error == 0) error = fs_.commitStaged(file.source);
+            if (error != 0) outcome = CommitOutcome{i, false, error};
+        }
+    }
+    for (std::size_t j = std::min(outcome.file, count); j < count; ++j) {
+        fs_.discardStaged(files_[j].backup);
+        fs_.discardStaged(files_[j].source);
+    }
+    SyncDirectories(outcome);
+    journal_.Clear();
+    return outcome;
+}
+
+void CommitGroup::Clear() {
+    pool_.Wait();
+    files_.clear();
+    bytes_ = 0;
+}
+
+void CommitGroup::SyncDirectories(CommitOutcome& outcome) {
+    // The directories that got a name, each once however it is spelt, with the first file
+    // whose name went there.
+    struct Directory {
+        std::string path;
+        FileStatus status;
+        std::size_t file;
+    };
+    std::vector<Directory> directories;
+    auto note = [&](const std::string& target, std::size_t file) {
+        const std::string path = DirectoryOf(target);
+        for (const Directory& known : directories) {
+            if (known.path == path) return;
+        }
+        Directory directory{path, {}, file};
+        fs_.status(path.empty() ? "." : path, directory.status, true);
+        for (const Directory& known : directories) {
+            if (SameFile(known.status, directory.status)) return;
+        }
+        directories.push_back(std::move(directory));
+    };
+    for (std::size_t i = 0; i < files_.size() && i <= outcome.file; ++i) {
+        // Committed: synced, and its temporary is gone.
+        for (const FileSystem::StagedFile* staged : {&files_[i].backup, &files_[i].source}) {
+            if (staged->synced && !staged->pending()) note(staged->target, i);
+        }
+    }
+    for (const Directory& directory : directories) {
+        const IoError error = fs_.syncDirectory(directory.path);
+        if (error == 0) continue;
+        if (!outcome.failed() || directory.file < outcome.file) {
+            outcome = CommitOutcome{directory.file, false, error};
+        }
+    }
+}
+
+void CommitGroup::Discard() {
+    pool_.Wait();
+    for (GroupedFile& file : files_) {
+        fs_.discardStaged(file.backup);
+        fs_.discardStaged(file.source);
+    }
+    journal_.Clear();
+    files_.clear();
+    bytes_ = 0;
+}
+
+}  // namespace pellux
