@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tui/cells.h"
@@ -66,6 +67,11 @@ public:
 // The real terminal; null when standard input or output is not a terminal. While it is open,
 // SIGHUP and SIGTERM restore the terminal before they end the program.
 std::unique_ptr<Backend> OpenTerminalBackend();
+
+// The key of a terminal control sequence that the terminal database did not know (a TERM that
+// names another terminal): introducer '[' (CSI) or 'O' (SS3), the parameter bytes, the final
+// byte. kbNoKey for a sequence of no known key, which is then dropped rather than typed.
+KeyCode KeyOfControlSequence(char introducer, std::string_view parameters, char final);
 
 // The wait in milliseconds for the rest of a key after Esc, from the ESCDELAY environment
 // variable's value (null or not a number from 0 to 10000: 25).

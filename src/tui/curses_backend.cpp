@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cwchar>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,9 @@ private:
     void EndOnPendingSignal();
     // What follows an Esc: an Alt key, or the Esc itself.
     void ReadAfterEscape(TEvent& event);
+    // Reads the parameters and final byte of a control sequence after its introducer; false
+    // when nothing follows the introducer.
+    bool ReadControlSequence(std::string& parameters, char& final);
     // The bytes of a bracketed paste, up to its end marker, as one event.
     void ReadPaste(TEvent& event);
 
@@ -354,7 +358,8 @@ bool CursesBackend::getEvent(TEvent& event, int timeoutMs) {
     }
     if (wc == 27) {
         ReadAfterEscape(event);
-        return true;
+        // A control sequence of no known key is dropped, never typed as text.
+        return !(event.what == evKeyDown && event.keyDown.keyCode == kbNoKey);
     }
     // A typed character beyond ASCII comes whole, as its UTF-8.
     if (wc >= 128) {
@@ -385,6 +390,15 @@ void CursesBackend::ReadAfterEscape(TEvent& event) {
         ungetch(c);
         return;
     }
+    if (next == '[' || next == 'O') {
+        std::string parameters;
+        char final = 0;
+        if (ReadControlSequence(parameters, final)) {
+            event = TEvent::Key(KeyOfControlSequence(static_cast<char>(next), parameters, final));
+            return;
+        }
+        // Esc and the letter alone: Alt with it.
+    }
     if (next > 0 && next < 128) {
         const KeyCode alt = GetAltCode(static_cast<char>(next));
         if (alt != kbNoKey) {
@@ -393,6 +407,22 @@ void CursesBackend::ReadAfterEscape(TEvent& event) {
         }
     }
     unget_wch(static_cast<wchar_t>(next));
+}
+
+bool CursesBackend::ReadControlSequence(std::string& parameters, char& final) {
+    // The rest of a sequence comes at once; a short wait covers a slow link.
+    timeout(std::max(get_escdelay(), 25));
+    for (int i = 0; i < 16; ++i) {
+        const int c = getch();
+        if (c == ERR) return i > 0;  // cut short: dropped as a sequence of no key
+        if (c >= 0x20 && c <= 0x3F) {
+            parameters += static_cast<char>(c);
+            continue;
+        }
+        final = c >= 0x40 && c <= 0x7E ? static_cast<char>(c) : 0;
+        return true;
+    }
+    return true;
 }
 
 void CursesBackend::ReadPaste(TEvent& event) {
@@ -437,6 +467,46 @@ int EscapeDelayMs(const char* value) {
     const long ms = std::strtol(value, &end, 10);
     if (*end != '\0' || ms < 0 || ms > 10000) return kDefault;
     return static_cast<int>(ms);
+}
+
+KeyCode KeyOfControlSequence(char introducer, std::string_view parameters, char final) {
+    // "1;5" is Ctrl, "1;2" Shift: the modifier follows the first parameter.
+    const std::size_t semicolon = parameters.find(';');
+    const std::string_view first = parameters.substr(0, semicolon);
+    const std::string_view modifier =
+        semicolon == std::string_view::npos ? std::string_view() : parameters.substr(semicolon + 1);
+    const bool ctrl = modifier == "5";
+    const bool shift = modifier == "2";
+    switch (final) {
+        case 'A': return kbUp;
+        case 'B': return kbDown;
+        case 'C': return ctrl ? kbCtrlRight : kbRight;
+        case 'D': return ctrl ? kbCtrlLeft : kbLeft;
+        case 'H': return ctrl ? kbCtrlHome : kbHome;
+        case 'F': return ctrl ? kbCtrlEnd : kbEnd;
+        case 'Z': return introducer == '[' ? kbShiftTab : kbNoKey;
+        case 'P': case 'Q': case 'R': case 'S':
+            return static_cast<KeyCode>(kbF1 + (final - 'P'));
+        default: break;
+    }
+    if (final != '~' || introducer != '[') return kbNoKey;
+    int n = 0;
+    for (char c : first) {
+        if (c < '0' || c > '9') return kbNoKey;
+        n = n * 10 + (c - '0');
+    }
+    switch (n) {
+        case 1: case 7: return ctrl ? kbCtrlHome : kbHome;
+        case 4: case 8: return ctrl ? kbCtrlEnd : kbEnd;
+        case 2: return ctrl ? kbCtrlIns : shift ? kbShiftIns : kbIns;
+        case 3: return ctrl ? kbCtrlDel : shift ? kbShiftDel : kbDel;
+        case 5: return ctrl ? kbCtrlPgUp : kbPgUp;
+        case 6: return ctrl ? kbCtrlPgDn : kbPgDn;
+        case 11: case 12: case 13: case 14: case 15: return static_cast<KeyCode>(kbF1 + (n - 11));
+        case 17: case 18: case 19: case 20: case 21: return static_cast<KeyCode>(kbF6 + (n - 17));
+        case 23: case 24: return static_cast<KeyCode>(kbF11 + (n - 23));
+        default: return kbNoKey;
+    }
 }
 
 std::unique_ptr<Backend> OpenTerminalBackend() {
