@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         cl.switchLetters = "BSR";
         for (const auto& f : clean) {
             fs::copy_file(f, copy / f.filename());
-            cl.fileSpecifications.push_back((copy / f.filename()).string());
+            cl.filePatterns.push_back((copy / f.filename()).string());
         }
         const auto start = std::chrono::steady_clock::now();
         const CpuTimes cpuStart = CpuNow();

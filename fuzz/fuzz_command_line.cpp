@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Invocation run = ReadInvocation(arguments, paths);
     if (run.error.empty() && run.kind != RunKind::Filter) {  // --stdout=FILE names its file inside
         const std::vector<std::string>& named =
-            run.kind == RunKind::Classic ? run.classic.fileSpecifications : run.files;
+            run.kind == RunKind::Classic ? run.classic.filePatterns : run.files;
         std::size_t at = 0;
         for (const std::string& name : named) {
             while (at < arguments.size() && arguments[at] != name) ++at;
@@ -65,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(c != '/', "\"/\" among the switch letters");
         Require(!(c >= 'a' && c <= 'z'), "a small letter among the switch letters");
     }
-    std::vector<std::string> specifications;
+    std::vector<std::string> filePatterns;
     for (const std::string& argument : arguments) {
         if (argument != "--help" && !IsSwitchArgument(argument, paths)) {
-            specifications.push_back(argument);
+            filePatterns.push_back(argument);
         }
     }
-    Require(line.fileSpecifications == specifications,
-            "file specifications are not the arguments that are no switches, in order");
+    Require(line.filePatterns == filePatterns,
+            "file patterns are not the arguments that are no switches, in order");
     return 0;
 }

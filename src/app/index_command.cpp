@@ -43,9 +43,9 @@ bool IndexFile(Program& program, const std::string& name, std::string& line) {
 
 }  // namespace
 
-int RunIndexCommand(Program& program, const std::vector<std::string>& fileSpecifications) {
+int RunIndexCommand(Program& program, const std::vector<std::string>& filePatterns) {
     Messages& messages = program.messages;
-    if (fileSpecifications.empty()) {
+    if (filePatterns.empty()) {
         messages.consoleLine(std::string("Usage: pellux ") + kIndexSwitch + " FILE...");
         return 1;
     }
@@ -58,7 +58,7 @@ int RunIndexCommand(Program& program, const std::vector<std::string>& fileSpecif
     program.abort.setLog(nullptr);
 
     BatchDriver driver(program.batchServices());
-    const std::vector<std::string> names = driver.MatchingFiles(fileSpecifications);
+    const std::vector<std::string> names = driver.MatchingFiles(filePatterns);
     int indexed = 0;
     int aborted = 0;
     for (const std::string& name : names) {

@@ -54,7 +54,7 @@ int RunProgram(Program& program, const CommandLine& commandLine) {
     int exitStatus = 0;
     if (HandleCommandLine(commandLine, program.batchServices(), exitStatus)) return exitStatus;
     // The desktop gets the arguments that are not switches: the file, then line and column.
-    exitStatus = RunDesktop(program, commandLine.fileSpecifications);
+    exitStatus = RunDesktop(program, commandLine.filePatterns);
     program.dictionary.ReleaseDictionary();  // unsaved entries are dropped
     return exitStatus;
 }

@@ -34,7 +34,7 @@ bool StylesAreSound(Program& program, const Invocation& run) {
     const std::vector<std::string> problems =
         run.kind == RunKind::Filter && run.files.empty()
             ? styles.CheckStyleFiles({styles.SettingsFileForDirectory(DirectoryPart(run.stdinName))})
-            : styles.CheckStylesFor(run.kind == RunKind::Classic ? run.classic.fileSpecifications
+            : styles.CheckStylesFor(run.kind == RunKind::Classic ? run.classic.filePatterns
                                                                  : run.files);
     for (const std::string& problem : problems) std::cerr << problem << '\n';
     return problems.empty();

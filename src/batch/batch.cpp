@@ -32,8 +32,8 @@ std::string NotChanged(const std::string& name, int line, std::string_view condi
     return where + " -- " + std::string(condition) + ", file not changed";
 }
 
-bool HasWildcard(const std::string& fileSpec) {
-    return fileSpec.find_first_of("*?") != std::string::npos;
+bool HasWildcard(const std::string& filePattern) {
+    return filePattern.find_first_of("*?") != std::string::npos;
 }
 
 // The files a run has taken so far. One file under two spellings ("d/a.pas", "./d/a.pas", a
@@ -126,31 +126,31 @@ void BatchDriver::ProgressLine(std::string_view line) {
 void BatchDriver::LogLine(std::string_view line) { s_.log.writeLine(line); }
 
 std::vector<std::string> BatchDriver::MatchingFiles(
-    const std::vector<std::string>& specifications) {
+    const std::vector<std::string>& filePatterns) {
     std::vector<std::string> files;
     // Every file is examined once, by the stat that found it; the path walks that tell a work
     // file or a second spelling for sure are left to the files that share a device and inode.
     const std::vector<FileStatus> ownFiles = s_.workFiles.ExistingWorkFiles();
     VisitedFiles visited;
-    for (const std::string& fileSpec : specifications) {
+    for (const std::string& filePattern : filePatterns) {
         std::vector<std::string> found;
         std::vector<FileStatus> statuses;
         FileStatus named;
-        const bool exists = !HasWildcard(fileSpec) && s_.files.status(fileSpec, named, true) == 0;
+        const bool exists = !HasWildcard(filePattern) && s_.files.status(filePattern, named, true) == 0;
         // A name the shell has already expanded stands for that file alone, not for every
         // name that differs from it only in letter case.
         if (exists && named.type == FileType::Regular) {
-            found.push_back(fileSpec);
+            found.push_back(filePattern);
             statuses.push_back(named);
         } else if (exists && named.type == FileType::Directory) {
-            Refuse({fileSpec + " -- is a directory, not a file"});
-        } else if (const IoError error = s_.files.searchDirectory(fileSpec, found, &statuses)) {
+            Refuse({filePattern + " -- is a directory, not a file"});
+        } else if (const IoError error = s_.files.searchDirectory(filePattern, found, &statuses)) {
             found.clear();
-            Refuse({IoFailureText(fileSpec + " -- cannot read the directory", error)});
-        } else if (found.empty() && !HasWildcard(fileSpec)) {
+            Refuse({IoFailureText(filePattern + " -- cannot read the directory", error)});
+        } else if (found.empty() && !HasWildcard(filePattern)) {
             // A pattern that matches nothing is no error; a file named that is not there is, and
             // so is a name that is there but no ordinary file (a FIFO or a device).
-            Refuse({fileSpec + (exists ? " -- not an ordinary file" : " -- no such file")});
+            Refuse({filePattern + (exists ? " -- not an ordinary file" : " -- no such file")});
         }
         for (std::size_t i = 0; i < found.size(); ++i) {
             const FileStatus& status = statuses[i];
@@ -195,7 +195,7 @@ int BatchDriver::RunLocked(const CommandLine& commandLine) {
     s_.abort.setLog(&s_.log);
     LogLine("*** " + MemoryLine(s_.files));
 
-    ProcessFiles(MatchingFiles(commandLine.fileSpecifications));
+    ProcessFiles(MatchingFiles(commandLine.filePatterns));
 
     const bool aborted = s_.abort.aborted();
     if (aborted) ShowErrorFrame();

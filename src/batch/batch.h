@@ -1,4 +1,4 @@
-// The batch driver: with /B on the command line every file matching the file specifications is
+// The batch driver: with /B on the command line every file matching the file patterns is
 // reformatted in place, without any user interface, reporting to the console and to Pellux.LOG.
 //
 // For each file: load it, skip it when it is protected, refuse it when reformatting would lose
@@ -97,9 +97,9 @@ public:
     // the home directory's lock.
     int Run(const CommandLine& commandLine);
 
-    // The files the specifications name, in order, each once: a file pattern that names an
+    // The files the file patterns name, in order, each once: a file pattern that names an
     // existing file is that file; otherwise every ordinary file its pattern matches, by name.
-    std::vector<std::string> MatchingFiles(const std::vector<std::string>& specifications);
+    std::vector<std::string> MatchingFiles(const std::vector<std::string>& filePatterns);
 
     // How many files of the last run went to their sources from a worker's result.
     int filesFromWorkers() const { return filesFromWorkers_; }

@@ -180,7 +180,7 @@ private:
             for (const std::string& argument : switches_) {
                 AppendSwitchLetters(argument, run.classic.switchLetters);
             }
-            run.classic.fileSpecifications = operands_;
+            run.classic.filePatterns = operands_;
             if ((!run.style.empty() || run.workers) && !run.classic.batch()) {
                 Fail(std::string(!run.style.empty() ? "--style" : "--jobs") +
                      " -- applies to /B, -, --stdout, --check and --diff, not to the workbench");
@@ -315,7 +315,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, const Pat
         if (IsSwitchArgument(argument, paths)) {
             AppendSwitchLetters(argument, line.switchLetters);
         } else {
-            line.fileSpecifications.push_back(argument);
+            line.filePatterns.push_back(argument);
         }
     }
     return line;

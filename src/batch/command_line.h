@@ -1,4 +1,4 @@
-// The command line: the usage text, the switch letters and the file specifications.
+// The command line: the usage text, the switch letters and the file patterns.
 //
 //   pellux [FILENAME] [LINE# COL#] [/B] [/S] [/R]
 //
@@ -35,7 +35,7 @@ bool IsSwitchArgument(std::string_view argument, const PathTests& paths);
 struct CommandLine {
     bool usage = false;                           // "/?" or "--help" as the first argument
     std::string switchLetters;                    // capitals, in order, at most 26
-    std::vector<std::string> fileSpecifications;  // the other arguments, in order
+    std::vector<std::string> filePatterns;  // the other arguments, in order
 
     bool batch() const { return has('B'); }
     bool showProgress() const { return !has('S'); }
@@ -61,8 +61,8 @@ enum class RunKind {
 
 struct Invocation {
     RunKind kind = RunKind::Classic;
-    CommandLine classic;             // RunKind::Classic: the switches and file specifications
-    std::vector<std::string> files;  // Check, Diff, Index: specifications; Filter: the file or none
+    CommandLine classic;             // RunKind::Classic: the switches and file patterns
+    std::vector<std::string> files;  // Check, Diff, Index: file patterns; Filter: the file or none
     std::string stdinName = "<stdin>";  // Filter from standard input: the name in messages
     bool stdinNameGiven = false;
     std::string style;           // --style FILE, or empty

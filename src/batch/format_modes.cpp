@@ -143,10 +143,10 @@ int RunFilter(BatchServices services, const std::string& fileName, const std::st
     return 0;
 }
 
-int RunCheck(BatchServices services, const std::vector<std::string>& specifications, bool diff,
+int RunCheck(BatchServices services, const std::vector<std::string>& filePatterns, bool diff,
              int output) {
     const std::string mode = diff ? "--diff" : "--check";
-    if (specifications.empty()) {
+    if (filePatterns.empty()) {
         services.messages.consoleLine(mode + " -- no file named");
         return kStatusTrouble;
     }
@@ -155,14 +155,14 @@ int RunCheck(BatchServices services, const std::vector<std::string>& specificati
     bool trouble = false;
     bool changes = false;
     std::set<std::string> seen;
-    for (const std::string& specification : specifications) {
-        // One specification at a time: each must name at least one file.
-        const std::vector<std::string> names = files.MatchingFiles({specification});
+    for (const std::string& filePattern : filePatterns) {
+        // One file pattern at a time: each must name at least one file.
+        const std::vector<std::string> names = files.MatchingFiles({filePattern});
         if (names.empty()) {
             trouble = true;
             // A plain name that is not there has been reported already.
-            if (HasWildcard(specification)) {
-                services.messages.consoleLine(specification + " -- no matching file");
+            if (HasWildcard(filePattern)) {
+                services.messages.consoleLine(filePattern + " -- no matching file");
             }
         }
         for (const std::string& name : names) {

@@ -59,8 +59,8 @@ constexpr int kStatusTrouble = 2;
 int RunFilter(BatchServices services, const std::string& fileName, const std::string& displayName,
               int output);
 
-// Check (`diff` false) or diff over the files the specifications name, as in batch mode.
-int RunCheck(BatchServices services, const std::vector<std::string>& specifications, bool diff,
+// Check (`diff` false) or diff over the files the file patterns name, as in batch mode.
+int RunCheck(BatchServices services, const std::vector<std::string>& filePatterns, bool diff,
              int output);
 
 }  // namespace pellux

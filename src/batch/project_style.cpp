@@ -67,11 +67,11 @@ std::string ProjectStyles::NearestProjectStyle(const std::string& directory) {
 }
 
 std::vector<std::string> ProjectStyles::CheckStylesFor(
-    const std::vector<std::string>& specifications) {
+    const std::vector<std::string>& filePatterns) {
     std::vector<std::string> styles;
-    // Wildcards stand in the name only: a specification's sources all lie in its directory.
-    for (const std::string& specification : specifications) {
-        styles.push_back(SettingsFileForDirectory(DirectoryPart(specification)));
+    // Wildcards stand in the name only: a file pattern's sources all lie in its directory.
+    for (const std::string& filePattern : filePatterns) {
+        styles.push_back(SettingsFileForDirectory(DirectoryPart(filePattern)));
     }
     if (!forcedStyle_.empty()) styles.push_back(forcedStyle_);
     return CheckStyleFiles(styles);

@@ -27,10 +27,10 @@ public:
     // The same for sources in `directory` ("" or "." for the current directory).
     std::string SettingsFileForDirectory(const std::string& directory);
 
-    // Every style file the sources of these specifications (names or wildcards, as in batch
+    // Every style file the sources of these file patterns (names or wildcards, as in batch
     // mode) would use, checked before any file is touched. Empty when all are fine; otherwise
     // one line per damaged file: NAME + " -- damaged style file: " + what is wrong.
-    std::vector<std::string> CheckStylesFor(const std::vector<std::string>& specifications);
+    std::vector<std::string> CheckStylesFor(const std::vector<std::string>& filePatterns);
     // The same for the given settings files (Pellux.INI among them is not checked).
     std::vector<std::string> CheckStyleFiles(const std::vector<std::string>& styleFiles);
 

@@ -38,7 +38,7 @@ constexpr int kMarginDigits = 3;
 
 enum class Kind { checkBox, radioButtons, inputLine, button, noteButton, staticText };
 
-struct ControlSpec {
+struct ControlEntry {
     Kind kind;
     TRect bounds;
     std::vector<std::string> texts;  // the cluster's items, the button's title or the text
@@ -47,50 +47,50 @@ struct ControlSpec {
     Command command = 0;  // a button's
 };
 
-struct DialogSpec {
+struct DialogLayout {
     TRect bounds;
     std::string title;
     bool notes = false;
-    std::vector<ControlSpec> controls;
+    std::vector<ControlEntry> controls;
 };
 
-ControlSpec CheckBox(TRect bounds, std::string item, FlagOption option) {
+ControlEntry CheckBox(TRect bounds, std::string item, FlagOption option) {
     return {Kind::checkBox, bounds, {std::move(item)}, option};
 }
 
-ControlSpec RadioButtons(TRect bounds, std::vector<std::string> items, NumberOption option) {
+ControlEntry RadioButtons(TRect bounds, std::vector<std::string> items, NumberOption option) {
     return {Kind::radioButtons, bounds, std::move(items), option};
 }
 
 // An input line of `length` characters at (x, y): two columns wider, for its margins.
 TRect FieldBounds(int x, int y, int length) { return {x, y, x + length + 2, y + 1}; }
 
-ControlSpec NumberField(int x, int y, int length, NumberOption option) {
+ControlEntry NumberField(int x, int y, int length, NumberOption option) {
     return {Kind::inputLine, FieldBounds(x, y, length), {}, option, length};
 }
 
-ControlSpec CharField(int x, int y, CharOption option) {
+ControlEntry CharField(int x, int y, CharOption option) {
     return {Kind::inputLine, FieldBounds(x, y, 1), {}, option, 1};
 }
 
-ControlSpec TextField(TRect bounds, int length, TextOption option) {
+ControlEntry TextField(TRect bounds, int length, TextOption option) {
     return {Kind::inputLine, bounds, {}, option, length};
 }
 
-ControlSpec Button(TRect bounds, std::string title, Command command) {
+ControlEntry Button(TRect bounds, std::string title, Command command) {
     return {Kind::button, bounds, {std::move(title)}, {}, 0, command};
 }
 
-ControlSpec NoteButton(TRect bounds, Command command) {
+ControlEntry NoteButton(TRect bounds, Command command) {
     return {Kind::noteButton, bounds, {"Note:"}, {}, 0, command};
 }
 
-ControlSpec Text(TRect bounds, std::string text) {
+ControlEntry Text(TRect bounds, std::string text) {
     return {Kind::staticText, bounds, {std::move(text)}, {}};
 }
 
-const DialogSpec& GeneralSpec() {
-    static const DialogSpec spec{
+const DialogLayout& GeneralLayout() {
+    static const DialogLayout layout{
         {2, 1, 78, 19},
         "General",
         true,
@@ -133,11 +133,11 @@ const DialogSpec& GeneralSpec() {
             Text({55, 5, 61, 6}, "Filler"),
             Text({2, 13, 6, 14}, "Path"),
         }};
-    return spec;
+    return layout;
 }
 
-const DialogSpec& SpacesSpec() {
-    static const DialogSpec spec{
+const DialogLayout& SpacesLayout() {
+    static const DialogLayout layout{
         {17, 2, 64, 16},
         "Spaces",
         false,
@@ -159,13 +159,13 @@ const DialogSpec& SpacesSpec() {
             Text({25, 3, 43, 4}, "( = <> > < >= <= )"),
             Text({25, 4, 31, 5}, "( .. )"),
         }};
-    return spec;
+    return layout;
 }
 
 // The dialog's columns are Before, Indent, After; the record keeps `'if'` as Before, After,
 // Indent and `then` / `else` as Before, After, Indent too.
-const DialogSpec& IfSpec() {
-    static const DialogSpec spec{
+const DialogLayout& IfLayout() {
+    static const DialogLayout layout{
         {8, 2, 72, 14},
         "'if' Statements",
         false,
@@ -184,11 +184,11 @@ const DialogSpec& IfSpec() {
             Text({4, 4, 8, 5}, "then"),
             Text({38, 4, 42, 5}, "else"),
         }};
-    return spec;
+    return layout;
 }
 
 // One grid row of the Indentation dialog: Indent, Blank Line Before, Blank Line After.
-void AddIndentationRow(std::vector<ControlSpec>& controls, int y, FlagOption indent,
+void AddIndentationRow(std::vector<ControlEntry>& controls, int y, FlagOption indent,
                        FlagOption before, FlagOption after) {
     controls.push_back(CheckBox({18, y, 23, y + 1}, " ", indent));
     controls.push_back(CheckBox({28, y, 33, y + 1}, " ", before));
@@ -196,7 +196,7 @@ void AddIndentationRow(std::vector<ControlSpec>& controls, int y, FlagOption ind
 }
 
 template <int Row>
-void AddGroupRow(std::vector<ControlSpec>& controls, int y) {
+void AddGroupRow(std::vector<ControlEntry>& controls, int y) {
     AddIndentationRow(controls, y, &GroupFlag<Row, &GroupLayoutRow::indent>,
                       &GroupFlag<Row, &GroupLayoutRow::blankLineBefore>,
                       &GroupFlag<Row, &GroupLayoutRow::blankLineAfter>);
@@ -204,9 +204,9 @@ void AddGroupRow(std::vector<ControlSpec>& controls, int y) {
 
 // The grid's rows run begin .. end, case, loops, subprograms, declarations: not the record's
 // order of the Group Layout Rows (loops, subprograms, declarations, case, begin .. end).
-DialogSpec BuildIndentationSpec() {
-    DialogSpec spec{{15, 1, 61, 20}, "Indentation", false, {}};
-    std::vector<ControlSpec>& c = spec.controls;
+DialogLayout BuildIndentationLayout() {
+    DialogLayout layout{{15, 1, 61, 20}, "Indentation", false, {}};
+    std::vector<ControlEntry>& c = layout.controls;
     AddGroupRow<groupBeginEnd>(c, 5);
     AddGroupRow<groupCase>(c, 6);
     AddGroupRow<groupLoops>(c, 7);
@@ -232,16 +232,16 @@ DialogSpec BuildIndentationSpec() {
     c.push_back(Text({13, 11, 27, 12}, "Hanging Indent"));
     c.push_back(Text({3, 13, 9, 14}, "labels"));
     c.push_back(Text({3, 14, 16, 15}, "private, etc."));
-    return spec;
+    return layout;
 }
 
-const DialogSpec& IndentationSpec() {
-    static const DialogSpec spec = BuildIndentationSpec();
-    return spec;
+const DialogLayout& IndentationLayout() {
+    static const DialogLayout layout = BuildIndentationLayout();
+    return layout;
 }
 
-const DialogSpec& CapitalizationSpec() {
-    static const DialogSpec spec{
+const DialogLayout& CapitalizationLayout() {
+    static const DialogLayout layout{
         {14, 1, 58, 17},
         "Capitalization Rules",
         true,
@@ -260,21 +260,21 @@ const DialogSpec& CapitalizationSpec() {
             Button({21, 13, 31, 15}, "OK", cmOK),
             Button({31, 13, 41, 15}, "Cancel", cmCancel),
         }};
-    return spec;
+    return layout;
 }
 
-const DialogSpec& SpecOf(SettingsDialog which) {
+const DialogLayout& LayoutOf(SettingsDialog which) {
     switch (which) {
-        case SettingsDialog::General: return GeneralSpec();
-        case SettingsDialog::Spaces: return SpacesSpec();
-        case SettingsDialog::IfStatements: return IfSpec();
-        case SettingsDialog::Indentation: return IndentationSpec();
+        case SettingsDialog::General: return GeneralLayout();
+        case SettingsDialog::Spaces: return SpacesLayout();
+        case SettingsDialog::IfStatements: return IfLayout();
+        case SettingsDialog::Indentation: return IndentationLayout();
         case SettingsDialog::CapitalizationRules: break;
     }
-    return CapitalizationSpec();
+    return CapitalizationLayout();
 }
 
-TView* MakeControl(const ControlSpec& c) {
+TView* MakeControl(const ControlEntry& c) {
     switch (c.kind) {
         case Kind::checkBox: return new TCheckBoxes(c.bounds, c.texts);
         case Kind::radioButtons: return new TRadioButtons(c.bounds, c.texts);
@@ -287,9 +287,9 @@ TView* MakeControl(const ControlSpec& c) {
     return new TStaticText(c.bounds, c.texts.front());
 }
 
-bool CarriesData(const ControlSpec& c) { return !std::holds_alternative<std::monostate>(c.option); }
+bool CarriesData(const ControlEntry& c) { return !std::holds_alternative<std::monostate>(c.option); }
 
-TDataValue ValueOf(const ControlSpec& c, Settings& settings) {
+TDataValue ValueOf(const ControlEntry& c, Settings& settings) {
     TDataValue value;
     if (auto flag = std::get_if<FlagOption>(&c.option)) {
         value.word = (*flag)(settings) ? 1 : 0;
@@ -317,7 +317,7 @@ std::int16_t FieldNumber(const std::string& text) {
     return static_cast<std::int16_t>(n < low ? low : n > high ? high : n);
 }
 
-void StoreValue(const ControlSpec& c, const TDataValue& value, Settings& settings) {
+void StoreValue(const ControlEntry& c, const TDataValue& value, Settings& settings) {
     if (auto flag = std::get_if<FlagOption>(&c.option)) {
         (*flag)(settings) = value.word != 0;
     } else if (auto number = std::get_if<NumberOption>(&c.option)) {
@@ -336,24 +336,24 @@ void StoreValue(const ControlSpec& c, const TDataValue& value, Settings& setting
 }  // namespace
 
 TDialog* MakeSettingsDialog(SettingsDialog which) {
-    const DialogSpec& spec = SpecOf(which);
-    TDialog* dialog = spec.notes ? new TNoteDialog(spec.bounds, spec.title)
-                                 : new TDialog(spec.bounds, spec.title);
-    for (const ControlSpec& c : spec.controls) dialog->Insert(MakeControl(c));
+    const DialogLayout& layout = LayoutOf(which);
+    TDialog* dialog = layout.notes ? new TNoteDialog(layout.bounds, layout.title)
+                                 : new TDialog(layout.bounds, layout.title);
+    for (const ControlEntry& c : layout.controls) dialog->Insert(MakeControl(c));
     return dialog;
 }
 
 TDataRecord SettingsDialogData(SettingsDialog which, const Settings& settings) {
     Settings source = settings;  // the accessors hand out references into a record
     TDataRecord data;
-    for (const ControlSpec& c : SpecOf(which).controls)
+    for (const ControlEntry& c : LayoutOf(which).controls)
         if (CarriesData(c)) data.push_back(ValueOf(c, source));
     return data;
 }
 
 void StoreSettingsDialogData(SettingsDialog which, const TDataRecord& data, Settings& settings) {
     std::size_t i = 0;
-    for (const ControlSpec& c : SpecOf(which).controls) {
+    for (const ControlEntry& c : LayoutOf(which).controls) {
         if (!CarriesData(c)) continue;
         if (i >= data.size()) return;
         StoreValue(c, data[i++], settings);

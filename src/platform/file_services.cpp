@@ -320,12 +320,12 @@ FileTime FileSystem::modificationTime(const std::string& path) {
 
 bool FileSystem::isWritable(const std::string& path) { return checkWritable(path) == 0; }
 
-IoError FileSystem::searchDirectory(const std::string& fileSpec, std::vector<std::string>& paths,
+IoError FileSystem::searchDirectory(const std::string& filePattern, std::vector<std::string>& paths,
                                     std::vector<FileStatus>* statuses) {
     paths.clear();
     if (statuses != nullptr) statuses->clear();
-    std::string directory = DirectoryOf(fileSpec);
-    std::string pattern = NameOf(fileSpec);
+    std::string directory = DirectoryOf(filePattern);
+    std::string pattern = NameOf(filePattern);
     std::vector<std::string> names;
     if (IoError e = listDirectory(directory.empty() ? "." : directory, names)) return e;
 

@@ -229,7 +229,7 @@ public:
     // pattern with "*" and "?" matched case-blind, dot files and directories never match. The
     // results are "dir/" + name (just the name without a directory part), sorted by name.
     // `statuses`, when given, receives the status of each result (links followed), in order.
-    IoError searchDirectory(const std::string& fileSpec, std::vector<std::string>& paths,
+    IoError searchDirectory(const std::string& filePattern, std::vector<std::string>& paths,
                             std::vector<FileStatus>* statuses = nullptr);
 
     // Counter for names of temporary files (unique within this object).

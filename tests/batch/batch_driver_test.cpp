@@ -152,7 +152,7 @@ TEST_F(BatchDriverTest, ScratchFileThatCannotBeCreatedAborts) {
     EXPECT_TRUE(ShowsErrorFrame());
 }
 
-TEST_F(BatchDriverTest, SpecificationsInTheirOrderEachFileOnce) {
+TEST_F(BatchDriverTest, PatternsInTheirOrderEachFileOnce) {
     RealFileSystem files;
     Program program(console_, &files, root_ / "home");
     BatchDriver driver(program.batchServices());
@@ -175,7 +175,7 @@ TEST_F(BatchDriverTest, OneFileOnceHardLinksEachWorkFilesNever) {
     Program program(console_, &files, root_ / "home");
     BatchDriver driver(program.batchServices());
     struct Case {
-        std::vector<std::string> specifications;
+        std::vector<std::string> filePatterns;
         std::vector<std::string> taken;
     };
     const std::vector<Case> cases = {
@@ -188,8 +188,8 @@ TEST_F(BatchDriverTest, OneFileOnceHardLinksEachWorkFilesNever) {
     };
     for (const Case& c : cases) {
         std::string shown;
-        for (const std::string& s : c.specifications) shown += " " + s;
-        EXPECT_EQ(driver.MatchingFiles(c.specifications), c.taken) << shown;
+        for (const std::string& s : c.filePatterns) shown += " " + s;
+        EXPECT_EQ(driver.MatchingFiles(c.filePatterns), c.taken) << shown;
     }
 }
 

@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const LettersCase& c) {
     return out;
 }
 
-TEST(CommandLine, SwitchLettersAndFileSpecifications) {
+TEST(CommandLine, SwitchLettersAndFilePatterns) {
     const PathTests none{[](const std::string&) { return false; },
                          [](const std::string&) { return false; }};
     const std::vector<LettersCase> cases = {
@@ -50,7 +50,7 @@ TEST(CommandLine, SwitchLettersAndFileSpecifications) {
         CommandLine line = ReadCommandLine(c.arguments, none);
         EXPECT_FALSE(line.usage) << c;
         EXPECT_EQ(line.switchLetters, c.letters) << c;
-        EXPECT_EQ(line.fileSpecifications, c.files) << c;
+        EXPECT_EQ(line.filePatterns, c.files) << c;
     }
 }
 
@@ -111,7 +111,7 @@ TEST(CommandLine, AbsolutePathsAreNotSwitches) {
 
     CommandLine line = ReadCommandLine({home + "/src/*.pas", "/B"}, paths);
     EXPECT_EQ(line.switchLetters, "B");
-    EXPECT_EQ(line.fileSpecifications, std::vector<std::string>{home + "/src/*.pas"});
+    EXPECT_EQ(line.filePatterns, std::vector<std::string>{home + "/src/*.pas"});
 }
 
 TEST(CommandLine, UsageTextRows) {
@@ -162,7 +162,7 @@ TEST(HandleCommandLine, UsagePrintsTheRowsAndEnds) {
 struct InvocationCase {
     std::vector<std::string> arguments;
     RunKind kind;
-    std::vector<std::string> files;  // the mode's files, or the classic file specifications
+    std::vector<std::string> files;  // the mode's files, or the classic file patterns
     std::string letters = "";
     std::optional<int> workers = std::nullopt;
     std::string style = "";
@@ -216,7 +216,7 @@ TEST(Invocation, OptionsAnywhereModesFilesAndErrors) {
         EXPECT_EQ(run.error, c.error) << c;
         if (!c.error.empty()) continue;
         EXPECT_EQ(run.kind, c.kind) << c;
-        EXPECT_EQ(run.kind == RunKind::Classic ? run.classic.fileSpecifications : run.files,
+        EXPECT_EQ(run.kind == RunKind::Classic ? run.classic.filePatterns : run.files,
                   c.files)
             << c;
         EXPECT_EQ(run.classic.switchLetters, c.letters) << c;

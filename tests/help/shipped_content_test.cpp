@@ -73,16 +73,16 @@ TEST(ShippedHelp, EveryTopicCanBeReachedFromTheIndex) {
         return next == starts.end() ? help.TextLineCount() : *next;
     };
     std::set<std::string> reached;
-    std::vector<std::string> todo = {std::string(kHelpIndexTopic)};
-    while (!todo.empty()) {
-        const std::string name = todo.back();
-        todo.pop_back();
+    std::vector<std::string> toVisit = {std::string(kHelpIndexTopic)};
+    while (!toVisit.empty()) {
+        const std::string name = toVisit.back();
+        toVisit.pop_back();
         if (!reached.insert(name).second) continue;
         const HelpEntry* topic = help.FindTopic(name);
         if (topic == nullptr) continue;
         const int end = sectionEnd(topic->line);
         for (const HelpEntry& link : help.links)
-            if (link.line >= topic->line && link.line < end) todo.push_back(link.name);
+            if (link.line >= topic->line && link.line < end) toVisit.push_back(link.name);
     }
     for (const HelpEntry& topic : help.topics) EXPECT_TRUE(reached.count(topic.name)) << topic;
     // The window opens at the contents, which lead to the index.

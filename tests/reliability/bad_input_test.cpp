@@ -74,7 +74,7 @@ TEST_F(BadInput, DirectoryGivenAsAFileIsNamedAndLeftAlone) {
     EXPECT_FALSE(Exists(root_ / "d/sub.~as"));
 }
 
-TEST_F(BadInput, SpecificationInAnUnreadableDirectoryIsReported) {
+TEST_F(BadInput, PatternInAnUnreadableDirectoryIsReported) {
     const int uid = UnprivilegedUid();
     MakeDirectory(root_ / "d/locked");
     WriteFile(root_ / "d/locked/a.pas", kProgram);

@@ -35,9 +35,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class IndexCommand : public SymbolsFixture {
 protected:
-    int Run(const std::vector<std::string>& specifications) {
+    int Run(const std::vector<std::string>& filePatterns) {
         console_.str("");
-        return RunIndexCommand(*program_, specifications);
+        return RunIndexCommand(*program_, filePatterns);
     }
 };
 
