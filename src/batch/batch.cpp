@@ -721,7 +721,7 @@ bool BatchDriver::ReplaceSource(const std::string& sourceName, std::string_view 
 bool BatchDriver::StageBackup(GroupedFile& file) {
     bool linked = false;
     if (IoError error = s_.files.stageLink(file.sourceName, file.backupName, file.backup, linked,
-                                           journal_->BackupNote(true, file.sourceName));
+                                           journal_->BackupNote(file.sourceName));
         error != 0) {
         s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + file.backupName, error));
         return false;
@@ -729,12 +729,16 @@ bool BatchDriver::StageBackup(GroupedFile& file) {
     file.backupLinked = linked;
     if (linked) return true;
     std::string bytes;
-    if (IoError error = s_.files.readWholeFile(file.sourceName, bytes); error != 0) {
+    FileStatus original;
+    IoError error = s_.files.readWholeFile(file.sourceName, bytes);
+    if (error == 0) error = s_.files.status(file.sourceName, original, true);
+    if (error != 0) {
         s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Read " + file.sourceName, error));
         return false;
     }
     if (IoError error = s_.files.stageReplacement(file.backupName, bytes, file.backup, nullptr,
-                                                  journal_->BackupNote(false, file.sourceName));
+                                                  journal_->CopyNote(file.sourceName, bytes.size(),
+                                                                     original));
         error != 0) {
         s_.abort.SetAbort(AbortCode::FileErr, IoFailureText("Write " + file.backupName, error));
         return false;

@@ -1,6 +1,7 @@
 #include "batch/commit_group.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace pellux {
@@ -61,8 +62,9 @@ namespace {
 
 // One journal line: a kind letter, then tab-separated names. "S temporary": a source's new
 // text. "L temporary backup source": a backup that is a second name of the source's original;
-// "C temporary backup source": a backup that is a copy of it. "X temporary": that name was
-// taken by another file when it was tried.
+// "C temporary backup source size device inode": a backup that is a copy of it, with the copy's
+// length and the identity of the original it copies. "X temporary": that name was taken by
+// another file when it was tried.
 std::vector<std::string> JournalFields(const std::string& line) {
     std::vector<std::string> fields;
     std::size_t from = 0;
@@ -127,9 +129,15 @@ void TemporaryJournal::RollBack(const std::vector<std::string>& fields) {
         FileStatus now;
         replaced = fs_.status(source, now, true) != 0 || !SameFile(now, status);
     } else {
-        std::string original, copy;
-        replaced = fs_.readWholeFile(source, original) != 0 ||
-                   fs_.readWholeFile(temporary, copy) != 0 || original != copy;
+        // The source was replaced when its name no longer leads to the original the copy was
+        // made of; the copy counts only when it is whole (a run cut off while writing it, or a
+        // power loss before its sync, leaves a shorter one). A line without these fields was
+        // written before they were recorded: its copy is not trusted.
+        FileStatus now;
+        replaced = fields.size() >= 7 && status.size == std::strtoull(fields[4].c_str(), nullptr, 10) &&
+                   (fs_.status(source, now, true) != 0 ||
+                    now.device != std::strtoull(fields[5].c_str(), nullptr, 10) ||
+                    now.inode != std::strtoull(fields[6].c_str(), nullptr, 10));
     }
     if (!replaced || fs_.rename(temporary, backup) != 0) fs_.remove(temporary);
 }
@@ -140,12 +148,22 @@ FileSystem::TemporaryNote TemporaryJournal::SourceNote() {
     };
 }
 
-FileSystem::TemporaryNote TemporaryJournal::BackupNote(bool linked, const std::string& sourceName) {
-    return [this, linked, sourceName](const std::string& temporary, const std::string& target,
-                                      bool taken) {
+FileSystem::TemporaryNote TemporaryJournal::BackupNote(const std::string& sourceName) {
+    return [this, sourceName](const std::string& temporary, const std::string& target, bool taken) {
         if (taken) return Add("X\t" + Absolute(temporary));
-        Add(std::string(linked ? "L" : "C") + "\t" + Absolute(temporary) + "\t" +
-            Absolute(target) + "\t" + Absolute(sourceName));
+        Add("L\t" + Absolute(temporary) + "\t" + Absolute(target) + "\t" + Absolute(sourceName));
+    };
+}
+
+FileSystem::TemporaryNote TemporaryJournal::CopyNote(const std::string& sourceName,
+                                                     std::uint64_t size,
+                                                     const FileStatus& original) {
+    return [this, sourceName, size, original](const std::string& temporary,
+                                              const std::string& target, bool taken) {
+        if (taken) return Add("X\t" + Absolute(temporary));
+        Add("C\t" + Absolute(temporary) + "\t" + Absolute(target) + "\t" + Absolute(sourceName) +
+            "\t" + std::to_string(size) + "\t" + std::to_string(original.device) + "\t" +
+            std::to_string(original.inode));
     };
 }
 

@@ -80,7 +80,10 @@ public:
     // What the journal records of a source's new text, and of a backup (a second name of the
     // original or a copy of it) with the source it keeps: each name before it is tried.
     FileSystem::TemporaryNote SourceNote();
-    FileSystem::TemporaryNote BackupNote(bool linked, const std::string& sourceName);
+    FileSystem::TemporaryNote BackupNote(const std::string& sourceName);
+    // A backup that is a copy of `original` (the source's file), `size` bytes long.
+    FileSystem::TemporaryNote CopyNote(const std::string& sourceName, std::uint64_t size,
+                                       const FileStatus& original);
     IoError Sync();
     void Clear();
     void Close();
