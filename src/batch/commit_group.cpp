@@ -223,7 +223,13 @@ CommitGroup::~CommitGroup() { pool_.Wait(); }
 
 void CommitGroup::Staged(GroupedFile& file) {
     bytes_ += file.newText.size();
-    if (limits_.syncThreads <= 0 || syncs_ == SyncMode::Inline) return;  // at the commit
+    if (limits_.syncThreads <= 0 || syncs_ == SyncMode::Inline) {
+        // Synced at once, which lets go of the file's handles: a group of hundreds of files
+        // holding two open handles each would run into the limit of open files.
+        if (file.backup.pending()) file.backupSyncError = fs_.syncStaged(file.backup);
+        if (file.source.pending()) file.sourceSyncError = fs_.syncStaged(file.source);
+        return;
+    }
     if (syncs_ == SyncMode::Unknown && (file.backup.pending() || file.source.pending())) {
         // The first file's syncs tell what a sync costs here: where it costs next to nothing (a
         // file system in memory), threads would only cost their wake-ups.
@@ -277,13 +283,6 @@ CommitOutcome CommitGroup::Commit() {
     std::vector<std::pair<std::string, std::size_t>> directories;
     for (std::size_t i = 0; i < count; ++i) {
         GroupedFile& file = files_[i];
-        // Not yet synced (a staged file keeps its handle until then).
-        if (!concurrent && file.backup.handle != NoHandle) {
-            file.backupSyncError = fs_.syncStaged(file.backup);
-        }
-        if (!concurrent && file.source.handle != NoHandle) {
-            file.sourceSyncError = fs_.syncStaged(file.source);
-        }
         for (const FileSystem::StagedFile* staged : {&file.backup, &file.source}) {
             if (!staged->pending()) continue;
             const std::string directory = DirectoryOf(staged->target);
