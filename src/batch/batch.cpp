@@ -20,6 +20,7 @@
 #include "engine/same_tokens.h"
 #include "batch/project_style.h"
 #include "options/settings.h"
+#include "text/text.h"
 
 namespace pellux {
 
@@ -30,10 +31,6 @@ constexpr std::size_t kFilesPerBatch = 8;
 std::string NotChanged(const std::string& name, int line, std::string_view condition) {
     std::string where = line > 0 ? name + ":" + std::to_string(line) : name;
     return where + " -- " + std::string(condition) + ", file not changed";
-}
-
-bool HasWildcard(const std::string& filePattern) {
-    return filePattern.find_first_of("*?") != std::string::npos;
 }
 
 // The files a run has taken so far. One file under two spellings ("d/a.pas", "./d/a.pas", a

@@ -15,12 +15,11 @@
 #include "options/settings.h"
 #include "report/messages.h"
 #include "report/progress.h"
+#include "text/text.h"
 
 namespace pellux {
 
 namespace {
-
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 std::string SettingsFileFor(BatchServices& s, const std::string& sourceName) {
     return s.styles != nullptr ? s.styles->SettingsFileFor(sourceName)

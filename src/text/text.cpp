@@ -174,6 +174,8 @@ int FindCharNotIn(std::string_view s, std::string_view allowed) {
     return 0;
 }
 
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     // Greedy matching with one backtrack point: the most recent "*".
     std::size_t p = 0, n = 0;

@@ -115,6 +115,8 @@ int FindCharNotIn(std::string_view s, std::string_view allowed);
 // Case-blind wildcard match of a whole name: "*" matches any run of characters (also none), "?"
 // exactly one character.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
+// The name holds "*" or "?": a pattern rather than the name of one file.
+bool HasWildcard(std::string_view name);
 
 // ---- sorting -----------------------------------------------------------------------------------
 

@@ -21,8 +21,6 @@ bool LessNoCase(const std::string& a, const std::string& b) {
                                         [](char x, char y) { return Lower(x) < Lower(y); });
 }
 
-bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
 std::string WithSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
