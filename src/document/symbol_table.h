@@ -66,6 +66,11 @@ public:
         if (lineLevels_ && line < lineLevels_->size()) (*lineLevels_)[line] = level;
     }
     const std::vector<std::uint8_t>* lineLevels() const { return lineLevels_.get(); }
+    // The nesting byte of a line; 0 without Line Levels or past their end.
+    std::uint8_t lineLevel(int line) const {
+        if (!lineLevels_ || line < 0 || static_cast<std::size_t>(line) >= lineLevels_->size()) return 0;
+        return (*lineLevels_)[static_cast<std::size_t>(line)];
+    }
     std::vector<std::uint8_t>* lineLevels() { return lineLevels_.get(); }
     void setLineLevels(std::unique_ptr<std::vector<std::uint8_t>> levels) {
         lineLevels_ = std::move(levels);

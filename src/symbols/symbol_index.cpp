@@ -131,8 +131,9 @@ void RemoveIfPresent(FileSystem& files, const std::string& name) {
 bool IsScratchFile(const std::string& fileName, std::string_view scratchExtension) {
     const std::string name = NameOf(fileName);
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || Trim(scratchExtension).empty()) return false;
-    return CompareText(std::string_view(name).substr(dot), scratchExtension) == Comparison::equal;
+    const std::string extension = Trim(scratchExtension);
+    if (dot == std::string::npos || dot == 0 || extension.empty()) return false;
+    return CompareText(std::string_view(name).substr(dot), extension) == Comparison::equal;
 }
 
 BuildSymbolsResult BuildSymbols(Engine& engine, FileSystem& files, SourceDocument& document) {

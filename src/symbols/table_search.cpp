@@ -38,12 +38,6 @@ bool AfterQualifier(const SymbolTable& table, int i) {
     return i > 0 && At(table, i - 1).declarationKind == kMethod;
 }
 
-std::uint8_t LineLevel(const SymbolTable& table, int line) {
-    const std::vector<std::uint8_t>* levels = table.lineLevels();
-    if (levels == nullptr || line < 0 || static_cast<std::size_t>(line) >= levels->size()) return 0;
-    return (*levels)[static_cast<std::size_t>(line)];
-}
-
 }  // namespace
 
 bool InScope(const SymbolTable& table, int i, SymbolPosition p) {
@@ -125,7 +119,7 @@ int FindLocalSymbol(const SymbolTable& table, const std::string& name, SymbolPos
         if (e.declarationKind == kLabel) return LabelPlacement(table, i);
         return i;
     }
-    if ((LineLevel(table, p.line) & 0x0F) != 0) {
+    if ((table.lineLevel(p.line) & 0x0F) != 0) {
         const int member = FindMember(table, name, p);
         if (member != -1) return member;
     }

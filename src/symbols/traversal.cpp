@@ -197,12 +197,6 @@ bool IsBlockStartWord(TokenKind kind) {
            std::end(kBlockStartWords);
 }
 
-std::uint8_t LineLevelAt(const SymbolTable& table, int line) {
-    const std::vector<std::uint8_t>* levels = table.lineLevels();
-    if (levels == nullptr || line < 0 || static_cast<std::size_t>(line) >= levels->size()) return 0;
-    return (*levels)[static_cast<std::size_t>(line)];
-}
-
 // Mark Block Start and Mark Block End of the block operations, at the document's cursor.
 void MarkBlockStart(SourceDocument& document) {
     TextPosition start = document.GetCursor();
@@ -256,7 +250,6 @@ bool Traversal::CheckSearchable(const std::string& word) {
 void Traversal::DefinitionSearch() {
     SourceDocument* document = port_.CurrentDocument();
     if (document == nullptr) return;
-    document->CommitEditBuffer();
     engine_.abort().SetAbort(AbortCode::No, "definition");
     levelLimit_ = relaxedRules_ ? kRelaxedLevelLimit : kStrictLevelLimit;
     const CursorExpression e = ScanCursorExpression(*document);
@@ -267,7 +260,7 @@ void Traversal::DefinitionSearch() {
     if (!CheckSearchable(e.word)) return;
     BuildSymbols(engine_, engine_.services().files, *document);
     if (engine_.abort().aborted()) return;
-    if (!relaxedRules_ && LineLevelAt(document->symbolTable(), e.position.line) > 15) {
+    if (!relaxedRules_ && document->symbolTable().lineLevel(e.position.line) > 15) {
         Warn("In 'WITH' scope, point to record name or use Relaxed mode.");
         return;
     }
@@ -278,12 +271,13 @@ void Traversal::FindDefinition(SourceDocument& document, const CursorExpression&
     backtrack_.Push(document.fileName(), document.GetCursor());
     const SymbolTable& table = document.symbolTable();
     std::string target = e.firstName;
-    std::vector<std::string> units = table.usedUnits();
-    const auto named = std::find_if(units.begin(), units.end(), [&](const std::string& unit) {
-        return CompareText(unit, e.firstName) == Comparison::equal;
+    const std::vector<std::string>& used = table.usedUnits();
+    std::vector<std::string> named;  // Unit.Name: that unit alone
+    const auto unit = std::find_if(used.begin(), used.end(), [&](const std::string& name) {
+        return CompareText(name, e.firstName) == Comparison::equal;
     });
-    if (named != units.end() && e.firstName != e.word) {
-        units = {*named};  // Unit.Name: that unit alone
+    if (unit != used.end() && e.firstName != e.word) {
+        named = {*unit};
         target = e.word;
     } else {
         const int i = FindLocalSymbol(table, e.firstName, e.position, levelLimit_);
@@ -296,8 +290,8 @@ void Traversal::FindDefinition(SourceDocument& document, const CursorExpression&
     FileSystem& files = engine_.services().files;
     UnitFinder finder(files, UnitSearchDirectories(files, engine_.services().settings.working().path,
                                                    document.fileName(), userHome_));
-    for (const std::string& unit : units) {
-        const std::string fileName = finder.Find(unit);
+    for (const std::string& name : named.empty() ? used : named) {
+        const std::string fileName = finder.Find(name);
         if (fileName.empty()) continue;
         const UnitResult result = SearchUnit(fileName, target);
         if (result == UnitResult::Found || result == UnitResult::Stopped) return;
@@ -322,7 +316,6 @@ Traversal::UnitResult Traversal::SearchUnit(const std::string& fileName,
     BuildSymbols(engine_, engine_.services().files, *document);
     if (engine_.abort().aborted()) return UnitResult::Stopped;
     const int i = FindInterfaceSymbol(document->symbolTable(), target, levelLimit_);
-    if (engine_.abort().aborted()) return UnitResult::Stopped;
     if (i == -1) return UnitResult::NotHere;  // a unit loaded for the search goes at once
     const SymbolPosition at = document->symbolTable().entry(static_cast<std::size_t>(i)).position;
     if (loaded) {
