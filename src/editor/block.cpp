@@ -85,7 +85,6 @@ bool CopyBlock(SourceDocument& doc, Clipboard& clipboard, TextEncoding encoding)
         if (first < last) text.append(line, first, last - first);
         if (i != end.line) text += "\r\n";
     }
-    clipboard.DiscardClipboard();
     clipboard.Store(std::move(text), size, encoding);
     return true;
 }

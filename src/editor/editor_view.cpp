@@ -161,9 +161,13 @@ void TEditorView::TakeDocument(const std::string& name, std::unique_ptr<SourceDo
     fileName_ = name;
     openedOK_ = document != nullptr;
     document_ = document ? std::move(document) : std::make_unique<SourceDocument>(state_.messages, 5, 5);
-    std::string all;
-    for (const std::string& line : document_->lines()) all += line;
-    encoding_ = DecideEncoding(all);
+    // Line ends are ASCII, so no character spans two lines: a document is UTF-8 when each of
+    // its lines is.
+    const auto& lines = document_->lines();
+    encoding_ = std::all_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return IsValidUtf8(line); })
+                    ? TextEncoding::Utf8
+                    : TextEncoding::Cp437;
     readOnly_ = readOnly;
     readOnlyReason_ = std::move(readOnlyReason);
     UpdateLimits();

@@ -294,8 +294,7 @@ bool CursesBackend::ReadMouse(TEvent& event) {
     TPoint where{m.x, m.y};
     mmask_t s = m.bstate;
     if ((s & (BUTTON4_PRESSED | BUTTON5_PRESSED)) != 0) {
-        event = TEvent::Mouse(evMouseWheel, where, 0);
-        event.mouse.wheel = (s & BUTTON4_PRESSED) != 0 ? -1 : 1;
+        event = TEvent::Wheel(where, (s & BUTTON4_PRESSED) != 0 ? -1 : 1);
         return true;
     }
     if ((s & (BUTTON1_PRESSED | BUTTON3_PRESSED)) != 0) {
@@ -312,12 +311,6 @@ bool CursesBackend::ReadMouse(TEvent& event) {
     } else if ((s & BUTTON1_DOUBLE_CLICKED) != 0) {
         event = TEvent::Mouse(evMouseDown, where, mbLeftButton);
         event.mouse.doubleClick = true;
-    } else if ((s & BUTTON4_PRESSED) != 0) {
-        event = TEvent::Wheel(where, -1);
-#ifdef BUTTON5_PRESSED
-    } else if ((s & BUTTON5_PRESSED) != 0) {
-        event = TEvent::Wheel(where, 1);
-#endif
     } else if ((s & REPORT_MOUSE_POSITION) != 0) {
         event = TEvent::Mouse(evMouseMove, where, buttons_);
         event.mouse.buttons = buttons_;

@@ -182,9 +182,10 @@ namespace {
 // The label as shown: one so long that the input line would lose its room (a prompt can be a
 // word of 255 characters) is cut and ends in "...", so the line keeps kInputBoxMinLine columns.
 std::string InputBoxLabel(std::string_view label) {
-    constexpr std::size_t longest = 57 - kInputBoxMinLine - 4;
-    if (label.size() <= longest) return std::string(label);
-    return std::string(label.substr(0, longest - 3)) + "...";
+    constexpr int longest = 57 - kInputBoxMinLine - 4;
+    const std::string text(label);
+    if (TStaticText::TextWidth(text) <= longest) return text;
+    return CutToCells(text, longest - 3) + "...";  // by cells: a character is never split
 }
 
 }  // namespace
@@ -193,9 +194,10 @@ TDialog* MakeInputBox(std::string_view title, std::string_view label, const std:
                       int limit) {
     auto* dialog = new TDialog({0, 0, 60, 8}, std::string(title));
     dialog->options |= ofCentered;
-    // The line starts 4 columns past the label's length as written (its "~" marks included).
+    // The line starts 4 columns past the label's length as written (its "~" marks included),
+    // counted in screen cells.
     const std::string shown = InputBoxLabel(label);
-    int labelLength = static_cast<int>(shown.size());
+    const int labelLength = TStaticText::TextWidth(shown);
     auto* input = new TInputLine({labelLength + 4, 2, 57, 3}, limit);
     dialog->Insert(input);
     dialog->Insert(new TLabel({2, 2, labelLength + 3, 3}, shown, input));

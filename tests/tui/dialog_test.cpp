@@ -284,6 +284,12 @@ TEST(InputBoxTest, LayoutLimitAndCopyBack) {
     }
 }
 
+std::string Repeat(const std::string& piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
 TEST(InputBoxTest, ALongLabelIsCutSoTheLineKeepsItsRoom) {
     struct Case {
         std::string label;
@@ -294,6 +300,8 @@ TEST(InputBoxTest, ALongLabelIsCutSoTheLineKeepsItsRoom) {
         {word33, word33},
         {std::string(255, 'a'), std::string(30, 'a') + "..."},
         {word33 + "x", std::string(30, 'w') + "..."},
+        // Cut by characters, never inside one; the line starts by cells.
+        {Repeat("\xC3\xA9", 40), Repeat("\xC3\xA9", 30) + "..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label.size());
@@ -302,7 +310,7 @@ TEST(InputBoxTest, ALongLabelIsCutSoTheLineKeepsItsRoom) {
         auto* label = dynamic_cast<TLabel*>(d->Subviews()[2]);
         ASSERT_TRUE(input && label);
         EXPECT_EQ(label->text, c.shown);
-        EXPECT_EQ(input->GetBounds(), (TRect{static_cast<int>(c.shown.size()) + 4, 2, 57, 3}));
+        EXPECT_EQ(input->GetBounds(), (TRect{TStaticText::TextWidth(c.shown) + 4, 2, 57, 3}));
         EXPECT_GE(input->size.x, 20);
         // The whole word stays editable.
         EXPECT_EQ(input->data, c.label);
