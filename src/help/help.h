@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tui/program.h"
 #include "tui/windows.h"
 
@@ -80,10 +81,10 @@ struct HelpText {
 // is shown whether or not a line end follows it. A file that is valid UTF-8 is read as UTF-8,
 // any other as code page 437.
 void ParseHelpText(std::string_view bytes, HelpText& text);
-// Load Help File: reads the file whole and parses it. A file that cannot be read leaves the
-// tables empty without a message (the caller has made sure it exists); a file too large for
-// memory reports "Not enough memory for help file." and leaves them empty.
-void LoadHelpFile(FileSystem& files, Messages& messages, const std::string& name,
+// Load Help File: reads the file whole and parses it; the read's error number, or 0. A file
+// that cannot be read leaves the tables empty without a message (the caller says why); a file
+// too large for memory reports "Not enough memory for help file." and gives ENOMEM.
+IoError LoadHelpFile(FileSystem& files, Messages& messages, const std::string& name,
                   HelpText& text);
 
 // ---- The help window ----

@@ -1,4 +1,5 @@
 // Load Help File: the mark-up of Pellux.TPC turned into display lines, topics and links.
+#include <cerrno>
 #include <new>
 #include <ostream>
 
@@ -237,15 +238,18 @@ private:
 
 void ParseHelpText(std::string_view bytes, HelpText& text) { HelpParser(bytes, text).Run(); }
 
-void LoadHelpFile(FileSystem& files, Messages& messages, const std::string& name, HelpText& text) {
+IoError LoadHelpFile(FileSystem& files, Messages& messages, const std::string& name,
+                     HelpText& text) {
     // The file is read whole and parsed in place; only memory sets a limit on its size.
     try {
         std::string bytes;
-        if (files.readWholeFile(name, bytes) != 0) return;
+        if (const IoError error = files.readWholeFile(name, bytes); error != 0) return error;
         ParseHelpText(bytes, text);
+        return 0;
     } catch (const std::bad_alloc&) {
         text = HelpText{};
         messages.ShowMessage("Not enough memory for help file.", mfError | mfOKButton, cmOK);
+        return ENOMEM;
     }
 }
 

@@ -1,6 +1,7 @@
 // The help window: a scroller over the display lines, with a text cursor, links followed by
 // Enter or a left click and a history of earlier top lines that Esc or a right click goes back
 // through.
+#include <cerrno>
 #include <algorithm>
 
 #include "help/help.h"
@@ -204,25 +205,33 @@ THelpWindow* HelpDesk::MakeWindow(const std::string& name, THelpWindow** referen
     TRect r = program_.deskTop->GetExtent();
     r.grow(-2, -2);
     HelpText text;
-    LoadHelpFile(files_, messages_, name, text);
+    // An empty window would say nothing of why (a lack of memory is reported already).
+    if (const IoError error = LoadHelpFile(files_, messages_, name, text); error != 0) {
+        if (error != ENOMEM)
+            messages_.ShowMessage(name + " -- cannot read help file: " + ErrorText(error),
+                                  mfError | mfOKButton, cmOK);
+        return nullptr;
+    }
     return new THelpWindow(r, std::move(text), reference);
 }
 
 void HelpDesk::ShowHelp() {
-    std::string name;
-    if (!FindHelpFile(name)) return;
+    // An open help window is shown whatever became of its file since.
     if (window_ != nullptr) {
         window_->Select();
         return;
     }
+    std::string name;
+    if (!FindHelpFile(name)) return;
     window_ = MakeWindow(name, &window_);
-    if (program_.InsertWindow(window_) == nullptr) window_ = nullptr;
+    if (window_ != nullptr && program_.InsertWindow(window_) == nullptr) window_ = nullptr;
 }
 
 void HelpDesk::ShowHelpModally(std::string_view topic) {
     std::string name;
     if (!FindHelpFile(name)) return;
     THelpWindow* window = MakeWindow(name, nullptr);
+    if (window == nullptr) return;
     window->scroller->ShowTopic(topic);
     window->scroller->SetCursor(0, 0);
     // Esc with nothing to go back to ends the modal help: the keyboard alone can leave it.
