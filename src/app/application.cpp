@@ -268,13 +268,17 @@ TEditorView* PelluxApp::FindEditor(const std::string& name) {
     return pellux::FindEditor(*deskTop, name, program.files);
 }
 
+std::string PelluxApp::ReloadQuestion(const std::string& name) {
+    return name + " changed. Discard the changes and reload?";
+}
+
 TEditorView* PelluxApp::OpenInWindow(const std::string& name) {
     const std::string fullName = AbsoluteFileName(program.files, name);
     if (TEditorView* view = FindEditor(fullName)) {
         // Reloading would throw away what the user typed: only after asking.
         bool reload = true;
         if (view->document().modified())
-            reload = program.messages.ShowMessage(view->fileName() + " changed. Discard the changes and reload?",
+            reload = program.messages.ShowMessage(ReloadQuestion(view->fileName()),
                                                   mfWarning | mfYesButton | mfNoButton, cmNo) == cmYes;
         if (reload) {
             view->LoadIntoEditor(view->fileName());

@@ -83,6 +83,8 @@ public:
     // (asking first when it holds unsaved changes) and selected, otherwise a new window opens.
     // The view becomes the Current Editor; null when the file could not be opened.
     TEditorView* OpenInWindow(const std::string& name);
+    // The question asked before a window with unsaved changes is loaded again.
+    static std::string ReloadQuestion(const std::string& name);
     // Open Document Window: a new window, inserted and selected, showing a document already
     // loaded; null when the document is null.
     TEditorView* OpenDocumentWindow(const std::string& name, std::unique_ptr<SourceDocument> document,

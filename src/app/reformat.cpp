@@ -47,13 +47,14 @@ void ReformatPairs::Forget(const Pair& pair) {
     std::erase_if(pairs_, [&](const Pair& p) { return &p == &pair; });
 }
 
-bool FormatIntoMemory(Program& program, SourceDocument& document, std::string& output) {
+bool FormatIntoMemory(Program& program, SourceDocument& document, std::string& output,
+                      std::vector<std::string>& sourceText) {
     Engine& engine = program.engine;
     AbortChannel& abort = program.abort;
     // An aborted run must not leave Align with a map of text that no window shows.
     const LineMap* oldMap = document.lineMap();
     const LineMap keptMap = oldMap != nullptr ? *oldMap : LineMap{};
-    const std::vector<std::string> read = document.lines();
+    std::vector<std::string> read = document.lines();
     StringSink sink;
     engine.StartRun(document, sink);
     if (!abort.aborted()) engine.RunAll();
@@ -65,6 +66,7 @@ bool FormatIntoMemory(Program& program, SourceDocument& document, std::string& o
             CompareTokenSequences(read, SplitTextLines(sink.text), program.settings.working());
         if (check.same) {
             output = std::move(sink.text);
+            sourceText = std::move(read);
             return true;
         }
         abort.SetAbortAt(check.sourceLine - 1, AbortCode::ParseFailure,

@@ -57,8 +57,9 @@ private:
 };
 
 // The engine's text for the document (its lines as stored: commit the edit buffer first),
-// checked to hold the document's tokens; false after an abort, already reported. An aborted run
-// leaves the document's Line Map as it was before the run.
-bool FormatIntoMemory(Program& program, SourceDocument& document, std::string& output);
+// checked to hold the document's tokens, and the lines it was made from; false after an abort,
+// already reported. An aborted run leaves the document's Line Map as it was before the run.
+bool FormatIntoMemory(Program& program, SourceDocument& document, std::string& output,
+                      std::vector<std::string>& sourceText);
 
 }  // namespace pellux

@@ -25,11 +25,6 @@ std::string ScratchExtension(const Program& program) {
     return Trim(program.settings.working().scratchFileExtension);
 }
 
-// The question Open in Window asks before it reloads a window with unsaved changes.
-std::string ReloadQuestion(const std::string& name) {
-    return name + " changed. Discard the changes and reload?";
-}
-
 }  // namespace
 
 Command PelluxApp::Ask(const std::string& text, MessageOptions options) {
@@ -69,7 +64,8 @@ void PelluxApp::ReformatSource() {
     document.CommitEditBuffer();
     ReformatPairs::Pair* pair = reformatPairs.ForOriginal(name);
     std::string text;
-    if (!FormatIntoMemory(program, document, text) ||
+    std::vector<std::string> sourceText;
+    if (!FormatIntoMemory(program, document, text, sourceText) ||
         !WriteTextFile(program.files, program.abort, text, output)) {
         // The old scratch file and its window stay as they were; what they hold is no longer the
         // reformat of this text, so Replace Original refuses them until a reformat finishes.
@@ -80,7 +76,7 @@ void PelluxApp::ReformatSource() {
         return;
     }
     ReformatPairs::Pair& made = reformatPairs.Remember(name, output);
-    made.sourceText = document.lines();
+    made.sourceText = std::move(sourceText);
     made.finished = true;
     if (resultView != nullptr) resultView->document().setModified(false);  // asked above
     if (OpenInWindow(output) != nullptr) Tile();
