@@ -107,7 +107,10 @@ TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "Reformat Source"); }, screen)) << screen;
         tmux.Keys("f");
         ASSERT_TRUE(tmux.WaitFor(
-            [](const std::string& s) { return Contains(Line(s, 1), "PROG.WRK") && Contains(Line(s, 1), "PROG.PAS"); },
+            [](const std::string& s) {
+                return Contains(Line(s, 1), "PROG.WRK") && Contains(Line(s, 1), "PROG.PAS") &&
+                       Contains(WindowRow(s, 7, kResult), "(*------");
+            },
             screen))
             << screen;
         ASSERT_TRUE(fs::exists(work / "PROG.WRK"));
@@ -121,10 +124,19 @@ TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
         // output of the source's top line.
         tmux.Keys("F6");
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Focused(s, kSource); }, screen)) << screen;
-        tmux.Keys("PageDown");
+        // One key at a time, each waited for: a screen caught between the two keys would show
+        // the first page's top line.
         tmux.Keys("PageDown");
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(WindowRow(s, 2, kSource), "'line "); },
                                  screen))
+            << screen;
+        const std::string firstPageTop = WindowRow(screen, 2, kSource);
+        tmux.Keys("PageDown");
+        ASSERT_TRUE(tmux.WaitFor(
+            [&](const std::string& s) {
+                return Contains(WindowRow(s, 2, kSource), "'line ") && WindowRow(s, 2, kSource) != firstPageTop;
+            },
+            screen))
             << screen;
         const std::string sourceTop = WindowRow(screen, 2, kSource);
         const std::size_t at = sourceTop.find("'line ");
