@@ -298,6 +298,15 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     replacedBackups_.clear();
     filesFromWorkers_ = 0;
     std::deque<std::unique_ptr<PendingFile>> pending;
+    // Replacements are committed a group at a time; what each file reports is held until its
+    // group is committed. The temporaries that a run cut off left are removed first. The group
+    // makes room for the handles it holds before the workers' threads start.
+    TemporaryJournal journal(s_.files);
+    std::string currentDirectory;
+    if (s_.files.currentDirectory(currentDirectory) == 0) {
+        journal.Open(s_.workFiles.JournalFileName(), currentDirectory);
+    }
+    CommitGroup group(s_.files, s_.commitLimits, journal);
     // Declared after the files it works on, so that its threads have ended before they go.
     std::unique_ptr<FormatWorkers> workers;
     if (s_.formatWorkers > 0 && files.size() > 1) {
@@ -333,14 +342,6 @@ void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
         if (!jobs.empty()) workers->Submit(jobs);
         jobs.clear();
     };
-    // Replacements are committed a group at a time; what each file reports is held until its
-    // group is committed. The temporaries that a run cut off left are removed first.
-    TemporaryJournal journal(s_.files);
-    std::string currentDirectory;
-    if (s_.files.currentDirectory(currentDirectory) == 0) {
-        journal.Open(s_.workFiles.JournalFileName(), currentDirectory);
-    }
-    CommitGroup group(s_.files, s_.commitLimits, journal);
     HeldReports held(s_.messages.console(), s_.log);
     held.Hold();
     group_ = &group;

@@ -212,6 +212,12 @@ CommitGroup::CommitGroup(FileSystem& files, const CommitLimits& limits, Temporar
     : fs_(files), limits_(limits), journal_(journal), pool_(limits.syncThreads) {
     limits_.files = std::max<std::size_t>(limits_.files, 1);
     if (!files.threadSafe()) limits_.syncThreads = 0;
+    // Syncs on threads wait for the commit, each staged file holding its two handles until
+    // then; where the limit of open files leaves no room for that, they run at once.
+    if (limits_.syncThreads > 0) {
+        handleRoom_ = files.reserveHandles(2 * limits_.files);
+        if (handleRoom_ < 2) limits_.syncThreads = 0;
+    }
 }
 
 GroupedFile& CommitGroup::Add() {
@@ -240,18 +246,19 @@ void CommitGroup::Staged(GroupedFile& file) {
         syncs_ = slow ? SyncMode::Pool : SyncMode::Inline;
         return;
     }
-    GroupedFile* staged = &file;  // a deque's elements stay where they are
-    if (file.backup.pending()) {
-        pool_.Submit([this, staged] { staged->backupSyncError = fs_.syncStaged(staged->backup); });
-    }
-    if (file.source.pending()) {
-        pool_.Submit([this, staged] { staged->sourceSyncError = fs_.syncStaged(staged->source); });
+    // The syncs wait for the commit, where they all run at once. Begun while the next files
+    // are staged, they would slow the staging down more than they gain: a new file's sync
+    // writes its directory too (on ext4 without a journal, for one), and a name made in a
+    // directory that is being written waits for that write.
+    for (const FileSystem::StagedFile* staged : {&file.backup, &file.source}) {
+        if (staged->handle != NoHandle) ++heldHandles_;
     }
 }
 
 bool CommitGroup::Full() const {
     if (files_.empty()) return false;
     if (files_.size() >= limits_.files || bytes_ >= limits_.bytes) return true;
+    if (heldHandles_ + 2 > handleRoom_ && syncs_ == SyncMode::Pool) return true;
     return limits_.milliseconds > 0 &&
            std::chrono::steady_clock::now() - startedAt_ >=
                std::chrono::milliseconds(limits_.milliseconds);
@@ -280,6 +287,18 @@ CommitOutcome CommitGroup::Commit() {
         }
     };
     run([this] { journal_.Sync(); });  // the run goes on without a journal
+    if (concurrent) {
+        for (GroupedFile& file : files_) {
+            GroupedFile* staged = &file;  // a deque's elements stay where they are
+            if (file.backup.handle != NoHandle) {
+                pool_.Submit([this, staged] { staged->backupSyncError = fs_.syncStaged(staged->backup); });
+            }
+            if (file.source.handle != NoHandle) {
+                pool_.Submit([this, staged] { staged->sourceSyncError = fs_.syncStaged(staged->source); });
+            }
+        }
+        heldHandles_ = 0;
+    }
     std::vector<std::pair<std::string, std::size_t>> directories;
     for (std::size_t i = 0; i < count; ++i) {
         GroupedFile& file = files_[i];
@@ -379,6 +398,7 @@ void CommitGroup::SyncDirectories(CommitOutcome& outcome) {
 
 void CommitGroup::Discard() {
     pool_.Wait();
+    heldHandles_ = 0;
     for (GroupedFile& file : files_) {
         fs_.discardStaged(file.backup);
         fs_.discardStaged(file.source);

@@ -2,13 +2,14 @@
 //
 // A batch run stages each file's backup (a second name of the original, or a copy) and its new
 // text beside their targets, and a group of files then takes its place at once: every staged
-// file is synced (concurrently, so that the file system's journal takes many syncs in one
-// commit), then in file order each backup is renamed into place and their directories are
-// synced, then each source, and their directories are synced. The sync between the two keeps a
-// file system without a journal (or one that does not keep the order of renames) from keeping a
-// source's rename but losing its backup's. A crash leaves each source old or new and each
-// backup exact; the temporaries it may leave are named in a journal in the home directory and
-// removed by the next run.
+// file, the journal and the temporaries' directories are synced, all at once on a few threads
+// (the file system then takes many syncs in one commit of its journal, or one flush of the
+// disk's cache); then in file order each backup is renamed into place, then its source; then
+// every directory that got a name is synced once. The temporaries' names are durable before any
+// rename, so a file system that does not keep the order of renames cannot keep a source's
+// rename but lose its backup's. A crash leaves each source old or new and each backup exact;
+// the temporaries it may leave are named in a journal in the home directory and removed by the
+// next run.
 #pragma once
 
 #include <chrono>
@@ -145,8 +146,8 @@ public:
     std::size_t size() const { return files_.size(); }
     GroupedFile& at(std::size_t index) { return files_[index]; }
     GroupedFile& back() { return files_.back(); }
-    // Called once a file's staging is done: with sync threads, its syncs start now, while the
-    // next files are staged.
+    // Called once a file's staging is done: with sync threads, its syncs wait for the commit
+    // (and its handles stay open until then); otherwise they run now.
     void Staged(GroupedFile& file);
     // True when the group has reached a bound and is to be committed before the next file.
     bool Full() const;
@@ -174,6 +175,8 @@ private:
     enum class SyncMode : std::uint8_t { Unknown, Inline, Pool };
     SyncMode syncs_ = SyncMode::Unknown;
     static constexpr std::chrono::microseconds kSlowSyncs{100};
+    std::size_t handleRoom_ = 0;   // handles the staged files may hold until the commit
+    std::size_t heldHandles_ = 0;
     std::size_t bytes_ = 0;
     std::chrono::steady_clock::time_point startedAt_;
 };

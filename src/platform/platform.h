@@ -152,6 +152,11 @@ public:
     // True when the primitives may be called from several threads at once (a batch run then
     // syncs files on a few threads); a file system that says nothing is used from one.
     virtual bool threadSafe() const { return false; }
+    // Makes room for `wanted` handles held open at once besides those open now, as far as the
+    // limit of open files allows, and answers how many may be held. Called before the process
+    // starts threads: growing the table of handles later makes the kernel wait for every
+    // thread (tens of milliseconds on each growth).
+    virtual std::size_t reserveHandles(std::size_t wanted) { return wanted; }
 
     // ---- composite services ----------------------------------------------------------------
     // `opened`, when given, gets the status of the file read (type None when unknown).
@@ -284,6 +289,7 @@ public:
     IoError truncate(FileHandle handle, std::uint64_t size) override;
 
     bool threadSafe() const override { return true; }
+    std::size_t reserveHandles(std::size_t wanted) override;
 
 private:
     // A /proc file kept open for the memory figures, and its text as last read.
@@ -371,6 +377,7 @@ public:
     IoError truncate(FileHandle handle, std::uint64_t size) override;
 
     bool threadSafe() const override { return inner_.threadSafe(); }
+    std::size_t reserveHandles(std::size_t wanted) override { return inner_.reserveHandles(wanted); }
 
 private:
     // Counts one operation of `kind` on `path`; the armed error when it is the one to fail,

@@ -344,6 +344,27 @@ IoError RealFileSystem::memoryFigures(MemoryFigures& figures) {
     return 0;
 }
 
+std::size_t RealFileSystem::reserveHandles(std::size_t wanted) {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    // A new handle gets the lowest free number, which tells how many are open (the program
+    // opens and closes them in order); a few stay free for the files the run opens meanwhile.
+    const int probe = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe < 0) return 0;
+    constexpr std::uint64_t kKeptFree = 32;
+    const std::uint64_t cap = limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : limit.rlim_cur;
+    const std::uint64_t used = static_cast<std::uint64_t>(probe) + kKeptFree;
+    const std::uint64_t room = cap > used ? std::min<std::uint64_t>(cap - used, wanted) : 0;
+    // A handle at the highest number needed grows the table once, now; the table stays when
+    // the handle goes.
+    if (room > 0 && used + room <= static_cast<std::uint64_t>(INT32_MAX)) {
+        const int highest = ::fcntl(probe, F_DUPFD_CLOEXEC, static_cast<int>(used + room - 1));
+        if (highest >= 0) ::close(highest);
+    }
+    ::close(probe);
+    return static_cast<std::size_t>(room);
+}
+
 IoError RealFileSystem::lockExclusive(FileHandle handle) {
     int rc;
     do {

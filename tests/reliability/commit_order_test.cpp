@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <streambuf>
+#include <thread>
 
 #include "app/program.h"
 #include "reliability/reliability_support.h"
@@ -109,7 +111,7 @@ protected:
     // `groupFiles` to a group, syncs on `syncThreads` threads, failing as armed by `arm`.
     BatchRun RunBatch(std::size_t groupFiles, int syncThreads, bool replaceBackups,
                  const std::function<void(FaultyFileSystem&)>& arm = {},
-                 const std::string& refused = {}) {
+                 const std::string& refused = {}, FileSystem* under = nullptr) {
         for (const auto& [name, bytes] : kSources) {
             WriteFile(root_ / ("d/" + name), name == refused ? bytes + '\0' : bytes);
             ::unlink((root_ / ("d/" + BackupOf(name))).c_str());
@@ -118,7 +120,7 @@ protected:
         ::unlink((root_ / "home/Pellux.TMP").c_str());
 
         RealFileSystem real;
-        FaultyFileSystem files(real);
+        FaultyFileSystem files(under != nullptr ? *under : real);
         if (arm) arm(files);
         files.setRecording(true);
         ConsoleProbe probe(files);
@@ -234,6 +236,39 @@ TEST_F(CommitOrder, SyncsComeBeforeTheRenamesAndTheDirectoryBeforeTheLines) {
             EXPECT_GT(shown->second, directorySynced) << "the lines came out before the sync";
         }
     }
+}
+
+// Where syncs cost (so that they wait for the commit, each staged file holding its handles
+// until then), a group ends before its files would hold more handles than the limit of open
+// files leaves room for.
+TEST_F(CommitOrder, AGroupHoldsNoMoreHandlesThanTheLimitLeaves) {
+    class FewHandles : public RealFileSystem {
+    public:
+        std::size_t reserveHandles(std::size_t wanted) override { return std::min<std::size_t>(wanted, 4); }
+        IoError sync(FileHandle handle) override { return Slowly(RealFileSystem::sync(handle)); }
+        IoError syncData(FileHandle handle) override { return Slowly(RealFileSystem::syncData(handle)); }
+
+    private:
+        static IoError Slowly(IoError error) {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            return error;
+        }
+    };
+    FewHandles files;
+    const BatchRun run = RunBatch(10, 4, true, {}, {}, &files);
+    ASSERT_EQ(run.status, 0) << run.console;
+    std::set<std::string> open;
+    std::size_t most = 0, renamed = 0;
+    for (const FileOpRecord& op : run.record) {
+        if (op.result != 0 || !NameOf(op.path).starts_with(".")) continue;
+        if (op.operation == "open") open.insert(op.path);
+        if (op.operation == "close") open.erase(op.path);
+        if (op.operation == "rename") ++renamed;
+        most = std::max(most, open.size());
+    }
+    EXPECT_EQ(renamed, 2 * kSources.size());
+    EXPECT_LE(most, 4u);
+    EXPECT_GE(most, 3u) << "the syncs did not wait for the commit";
 }
 
 // The same failure, met by the grouped run and by a run one file at a time, ends the same way.
