@@ -296,6 +296,8 @@ private:
 
 void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     replacedBackups_.clear();
+    styleOfDirectory_.clear();
+    settingsAsRead_ = false;
     filesFromWorkers_ = 0;
     std::deque<std::unique_ptr<PendingFile>> pending;
     // Replacements are committed a group at a time; what each file reports is held until its
@@ -439,8 +441,11 @@ std::unique_ptr<BatchDriver::PendingFile> BatchDriver::PrepareFile(const std::st
     // is split into lines by the worker.
     file->loadError = s_.files.readWholeFile(sourceName, file->bytes, &file->load.file);
     if (file->loadError != 0) return file;
-    SelectSettingsFor(sourceName);
-    s_.settings.ApplySettings();
+    // Read again only for another style, or after a run on this thread changed the record.
+    if (SelectSettingsFor(sourceName) || !settingsAsRead_) {
+        s_.settings.ApplySettings();
+        settingsAsRead_ = true;
+    }
     if (!MayFormatOnWorker(s_.settings)) {
         file->loadError = file->document.LoadText(sourceName, file->bytes, &file->load);
         return file;
@@ -470,7 +475,12 @@ bool BatchDriver::MayFormatOnWorker(const SettingsStore& settings) {
 
 bool BatchDriver::SelectSettingsFor(const std::string& sourceName) {
     if (s_.styles == nullptr) return false;
-    std::string settingsFile = s_.styles->SettingsFileFor(sourceName);
+    const std::string directory = DirectoryPart(sourceName);
+    auto known = styleOfDirectory_.find(directory);
+    if (known == styleOfDirectory_.end()) {
+        known = styleOfDirectory_.emplace(directory, s_.styles->SettingsFileFor(sourceName)).first;
+    }
+    std::string settingsFile = known->second;
     if (settingsFile == s_.settings.preferencePath()) return false;
     s_.settings.setPreferencePath(std::move(settingsFile));
     return true;
@@ -490,7 +500,10 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
     ScreenLine(file.memoryLine);
     LogLine(file.memoryLine);
     // Files loaded ahead may have pointed the settings at their own style.
-    if (SelectSettingsFor(sourceName)) s_.settings.ApplySettings();
+    if (SelectSettingsFor(sourceName)) {
+        s_.settings.ApplySettings();
+        settingsAsRead_ = true;
+    }
 
     // The worker loads the text too; and it must be done before the file is let go, also when
     // the file is refused.
@@ -541,6 +554,7 @@ bool BatchDriver::FormatAndReplace(SourceDocument& document, const std::string& 
         return false;
     }
     s_.settings.working().promptForNewWords = false;  // nothing is ever asked in batch mode
+    settingsAsRead_ = false;
     s_.engine.RunAll();
     if (showProgress_) s_.messages.consoleText("\n");  // ends the line of progress dots
     s_.engine.FinishRun();
