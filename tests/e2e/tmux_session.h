@@ -63,11 +63,14 @@ public:
     void Keys(const std::string& keys) const { Shell(Tmux("send-keys -t pellux " + keys)); }
     // Waits up to ten seconds for the pane to satisfy test; the last capture is left in screen.
     bool WaitFor(const std::function<bool(const std::string&)>& test, std::string& screen) const {
-        for (int i = 0; i < 200; ++i) {
+        // Generous: a loaded machine (a sanitizer build beside other jobs) can take seconds
+        // for one screen; only a failing test waits this long.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
             screen = Capture();
             if (test(screen)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
 
