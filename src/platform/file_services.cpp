@@ -206,7 +206,7 @@ IoError FileSystem::syncStaged(StagedFile& staged, ReplaceStage* stage) {
 
 IoError FileSystem::commitStaged(StagedFile& staged) {
     if (!staged.synced || !staged.pending()) return EBADF;
-    const IoError error = rename(staged.temporary, staged.target);
+    const IoError error = staged.inPlace ? 0 : rename(staged.temporary, staged.target);
     if (error == 0) staged.temporary.clear();
     return error;
 }
@@ -269,6 +269,17 @@ IoError FileSystem::stageLink(const std::string& from, const std::string& to,
     if (SameFile(original, old)) return 0;
     std::string temporary;
     IoError error = EEXIST;
+    bool inPlace = false;
+    if (old.type == FileType::None) {
+        // No file of the backup's name: the second name is made under it at once, which saves
+        // a rename; it goes again when the replacement is discarded. Taken meanwhile by
+        // another file, the name is left to it.
+        if (note) note(target, target, false);
+        error = link(source, target);
+        inPlace = error == 0;
+        if (error == EEXIST && note) note(target, target, true);
+        if (inPlace) temporary = target;
+    }
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = TemporaryNameBeside(target);
         if (note) note(temporary, target, false);
@@ -287,6 +298,7 @@ IoError FileSystem::stageLink(const std::string& from, const std::string& to,
     staged.temporary = std::move(temporary);
     staged.handle = handle;
     staged.fullSync = true;
+    staged.inPlace = inPlace;
     linked = true;
     return 0;
 }

@@ -178,7 +178,8 @@ public:
     // Makes `to` a backup of `from` without copying, for a caller that is about to replace
     // `from` with replaceFileAtomically: when `from` is an ordinary file with a single name, `to`
     // becomes a second name of that file (a hard link made beside `to`'s target under a
-    // temporary name, synced, then renamed into place), and once `from` is replaced the original
+    // temporary name, synced, then renamed into place; made as `to` itself and synced where no
+    // file has that name), and once `from` is replaced the original
     // file goes on as `to` alone. `linked` tells whether that was done; false with 0 means that
     // a link cannot stand for a copy here (a file with more names would go on sharing it with
     // them; `to` already a name of it; another file system; no hard links; `from` not to be
@@ -197,6 +198,7 @@ public:
         FileHandle handle = NoHandle;  // open until synced
         bool fullSync = false;  // its status must reach the disk too, not only its data
         bool synced = false;
+        bool inPlace = false;   // the temporary is the target's own name: nothing to rename
         bool pending() const { return !temporary.empty(); }
     };
     // Told each temporary name before it is tried (`taken` false), and again when the name
@@ -208,7 +210,9 @@ public:
     IoError stageReplacement(const std::string& path, std::string_view bytes, StagedFile& staged,
                              ReplaceStage* stage = nullptr, const TemporaryNote& note = {});
     // backUpByLink up to the rename: the second name of `from` is made under a temporary name
-    // beside `to`'s target, and kept open for the sync that makes it and `from`'s data durable.
+    // beside `to`'s target (under that name itself when there is no file of it, so that the
+    // commit renames nothing and a discard removes it), and kept open for the sync that makes
+    // it and `from`'s data durable.
     // `linked` false with 0: a link cannot stand for a copy here (see backUpByLink).
     IoError stageLink(const std::string& from, const std::string& to, StagedFile& staged,
                       bool& linked, const TemporaryNote& note = {});

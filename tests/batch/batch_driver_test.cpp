@@ -65,7 +65,8 @@ protected:
 TEST_F(BatchDriverTest, FailedReplacementLeavesTheSourceAndStopsTheRun) {
     RealFileSystem real;
     FaultyFileSystem files(real);
-    files.failNth(FileOp::Rename, 2, EIO);  // the backup takes its name, the source's rename fails
+    // The backup takes its name (a second name made as the backup's), the source's rename fails.
+    files.failNth(FileOp::Rename, 1, EIO);
     EXPECT_EQ(RunBatch(files, {root_ / "d/*.pas", "/B"}), 1);
     EXPECT_TRUE(files.failed());
     EXPECT_EQ(ReadFile(root_ / "d/a.pas"), kFirst);

@@ -188,12 +188,21 @@ TEST_F(CommitOrder, SyncsComeBeforeTheRenamesAndTheDirectoryBeforeTheLines) {
                 Find(record, [&](const FileOpRecord& op) { return IsSyncOf(op, newText); });
             EXPECT_LT(synced, source) << "the new text was not synced before its rename";
 
+            // The backup takes its name by a rename of its staged second name, or, where there
+            // was no file of that name, by the link itself.
             const bool backedUp = replaceBackups || BackupOf(name) != kOldBackupName;
-            const std::size_t backup = RenameTo(record, Path(BackupOf(name)));
+            const bool oldBackup = BackupOf(name) == kOldBackupName;
+            std::size_t backup = RenameTo(record, Path(BackupOf(name)));
+            if (!oldBackup) {
+                EXPECT_EQ(backup, std::string::npos) << "a backup without an old one was renamed";
+                backup = Find(record, [&](const FileOpRecord& op) {
+                    return op.operation == "link" && op.to == Path(BackupOf(name)) && op.result == 0;
+                });
+            }
             ASSERT_EQ(backup != std::string::npos, backedUp);
             if (backedUp) {
                 EXPECT_LT(backup, source) << "the source took its name before its backup";
-                const std::string& staged = record[backup].path;
+                const std::string& staged = oldBackup ? record[backup].path : record[backup].to;
                 // A second name of the original, synced in full: its data and its names.
                 const std::size_t linked = Find(record, [&](const FileOpRecord& op) {
                     return op.operation == "link" && op.to == staged && op.result == 0;
@@ -202,7 +211,8 @@ TEST_F(CommitOrder, SyncsComeBeforeTheRenamesAndTheDirectoryBeforeTheLines) {
                 const std::size_t originalSynced = Find(record, [&](const FileOpRecord& op) {
                     return op.operation == "sync" && op.path == staged && op.result == 0;
                 });
-                EXPECT_LT(originalSynced, backup) << "the original was not synced";
+                EXPECT_LT(originalSynced, source) << "the original was not synced";
+                if (oldBackup) EXPECT_LT(originalSynced, backup) << "the original was not synced";
                 const std::size_t nameSynced = Find(
                     record,
                     [&](const FileOpRecord& op) {
@@ -211,7 +221,9 @@ TEST_F(CommitOrder, SyncsComeBeforeTheRenamesAndTheDirectoryBeforeTheLines) {
                     linked);
                 EXPECT_LT(nameSynced, source) << "the staged backup's name was not synced";
             }
-            // The journal names the temporaries before the first rename that relies on it.
+            // The journal names the temporaries before the first rename that relies on it (a
+            // backup linked as itself is named there before the link, and its directory is
+            // synced with the journal).
             std::size_t lastEntry = std::string::npos;
             for (std::size_t i = 0; i < source; ++i) {
                 if (record[i].path == journal && record[i].operation == "writeAt") lastEntry = i;
@@ -219,7 +231,9 @@ TEST_F(CommitOrder, SyncsComeBeforeTheRenamesAndTheDirectoryBeforeTheLines) {
             ASSERT_NE(lastEntry, std::string::npos);
             const std::size_t journalSynced = Find(
                 record, [&](const FileOpRecord& op) { return IsSyncOf(op, journal); }, lastEntry);
-            EXPECT_LT(journalSynced, std::min(source, backup)) << "the journal was not synced";
+            const std::size_t firstRename =
+                BackupOf(name) == kOldBackupName && backedUp ? std::min(source, backup) : source;
+            EXPECT_LT(journalSynced, firstRename) << "the journal was not synced";
 
             // The directory is synced after the renames, before the file's lines come out.
             const std::size_t directorySynced = Find(
@@ -266,7 +280,7 @@ TEST_F(CommitOrder, AGroupHoldsNoMoreHandlesThanTheLimitLeaves) {
         if (op.operation == "rename") ++renamed;
         most = std::max(most, open.size());
     }
-    EXPECT_EQ(renamed, 2 * kSources.size());
+    EXPECT_EQ(renamed, kSources.size() + 1);  // the sources, and c's old backup replaced
     EXPECT_LE(most, 4u);
     EXPECT_GE(most, 3u) << "the syncs did not wait for the commit";
 }
@@ -277,13 +291,14 @@ TEST_F(CommitOrder, AFailedStepEndsAsInARunOneFileAtATime) {
         const char* what;
         FileOp kind;
         std::string pathPart;
-        std::string refused;  // a file after the failing one that is refused
+        std::string refused;         // a file after the failing one that is refused
+        bool onlyReplacing = false;  // the step is only taken with /R
     };
     const std::vector<Failure> failures = {
         {"b's new text cannot be synced", FileOp::Sync, "/.b.pas.", ""},
-        {"b's original cannot be synced", FileOp::Sync, "/.b.~as.", ""},
+        {"b's original cannot be synced (through its backup's name)", FileOp::Sync, "/b.~as", ""},
         {"b's source cannot be renamed", FileOp::Rename, "/.b.pas.", ""},
-        {"b's backup cannot be renamed", FileOp::Rename, "/.b.~as.", ""},
+        {"c's old backup cannot be replaced", FileOp::Rename, "/.c.~as.", "", true},
         {"b's new text cannot be made", FileOp::Open, "/.b.pas.", ""},
         {"d's new text cannot be synced, in the second group", FileOp::Sync, "/.d.pas.", ""},
         {"a's new text cannot be synced, b refused after it", FileOp::Sync, "/.a.pas.", "b.pas"},
@@ -291,6 +306,7 @@ TEST_F(CommitOrder, AFailedStepEndsAsInARunOneFileAtATime) {
     };
     for (const Failure& failure : failures) {
         for (const bool replaceBackups : {false, true}) {
+            if (failure.onlyReplacing && !replaceBackups) continue;
             SCOPED_TRACE(std::string(failure.what) + (replaceBackups ? " (/R)" : ""));
             auto arm = [&](FaultyFileSystem& files) {
                 files.failFirstOn(failure.kind, failure.pathPart, EIO);
@@ -311,7 +327,8 @@ TEST_F(CommitOrder, AFailedStepEndsAsInARunOneFileAtATime) {
                 return op.result != 0 && op.path.find("/d/") != std::string::npos;
             });
             ASSERT_NE(failed, std::string::npos);
-            const std::string failing = failure.pathPart.substr(2, 1);
+            const std::string part = failure.pathPart.substr(failure.pathPart[1] == '.' ? 2 : 1);
+            const std::string failing = part.substr(0, 1);
             for (std::size_t i = failed + 1; i < grouped.record.size(); ++i) {
                 const FileOpRecord& op = grouped.record[i];
                 if (op.operation != "rename") continue;

@@ -185,7 +185,12 @@ void CheckKilledRuns(const std::vector<Source>& sources) {
         for (const std::string& name : names) {
             const bool isNew = after.count(name) && after.at(name) == reformatted.at(name) &&
                                after.at(name) != originals[name];
-            if (!isNew) continue;
+            if (!isNew) {
+                // There was none before the run: one made for a source left as it was is gone.
+                EXPECT_FALSE(after.count(BackupOf(name)))
+                    << BackupOf(name) << " left for a source that was not replaced";
+                continue;
+            }
             ASSERT_TRUE(after.count(BackupOf(name))) << name << " was replaced without a backup";
             EXPECT_EQ(after.at(BackupOf(name)), originals[name]) << BackupOf(name);
         }
