@@ -12,7 +12,10 @@
 #
 # On a disk: TMPDIR=/some/folder/on/the/disk bench/against_ptop.sh. With COMPARE_DIR set (for
 # example COMPARE_DIR=/dev/shm), each round also runs pellux over the same files under that
-# folder, so that one run shows the disk, the memory file system and ptop side by side.
+# folder, so that one run shows the disk, the memory file system and ptop side by side. Where
+# replace_floor is built too, each round also shows what the durable file steps of the run
+# alone cost in the same folder (links, writes, syncs and renames, no formatting): the part of
+# pellux's time that belongs to the disk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus=$(cd "${1:-$root/../shared/corpus/visible}" && pwd)
@@ -58,6 +61,13 @@ for round in $(seq "$rounds"); do
   start=$(now_ms)
   for f in "$work/all"/*; do ptop "$f" "$work/out/${f##*/}" >/dev/null 2>&1 || true; done
   ptop_ms=$(( $(now_ms) - start ))
+  floor=""
+  if [ -x "$build/replace_floor" ]; then
+    rm -rf "$work/floor"
+    cp -r "$work/all" "$work/floor"
+    if [ "${SYNC_COPIES:-1}" != 0 ]; then sync; fi
+    floor=", the file steps alone $("$build/replace_floor" "$work/floor") ms"
+  fi
   compared=""
   if [ -n "$other" ]; then
     rm -rf "$other/run"
@@ -69,5 +79,5 @@ for round in $(seq "$rounds"); do
       'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }') times that)"
   fi
   echo "round $round: pellux ${pellux_ms} ms ($backups files replaced), ptop ${ptop_ms} ms," \
-       "ratio $(awk -v a="$ptop_ms" -v b="$pellux_ms" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')$compared"
+       "ratio $(awk -v a="$ptop_ms" -v b="$pellux_ms" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')$floor$compared"
 done
