@@ -154,7 +154,7 @@ void PelluxApp::ReplaceOriginal() {
     if (!check.same &&
         Ask(replacement + CR + "differs from the reformatted text at its line " + std::to_string(check.outputLine) +
                 " (source line " + std::to_string(check.sourceLine) + ": " + check.detail + ").  Copy it anyway?",
-            mfWarning | kYesNo) != cmYes)
+            mfWarning | kYesNo | mfDefaultNo) != cmYes)
         return;
     if (Ask("Copy " + std::string(1, CR) + replacement + " to " + original + " ?", mfConfirmation | kYesNo) != cmYes)
         return;

@@ -34,6 +34,9 @@ constexpr MessageOptions mfYesButton = 0x0100;
 constexpr MessageOptions mfNoButton = 0x0200;
 constexpr MessageOptions mfOKButton = 0x0400;
 constexpr MessageOptions mfCancelButton = 0x0800;
+// No is the default button and has the focus (Enter answers No): for a question whose Yes may
+// cost the user text.
+constexpr MessageOptions mfDefaultNo = 0x1000;
 constexpr MessageOptions mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton;
 constexpr MessageOptions mfOKCancel = mfOKButton | mfCancelButton;
 

@@ -161,14 +161,20 @@ TDialog* MakeMessageBox(std::string_view text, MessageOptions options, TPoint ro
     constexpr int buttonWidth = 10, gap = 2;
     int total = count * buttonWidth + (count > 0 ? (count - 1) * gap : 0);
     int x = (width - total) / 2;
+    const bool noFirst = (options & mfDefaultNo) != 0 && (options & mfNoButton) != 0;
     bool first = true;
+    TButton* focused = nullptr;
     for (const ButtonKind& k : kinds) {
         if ((options & k.flag) == 0) continue;
-        dialog->Insert(new TButton({x, height - 3, x + buttonWidth, height - 1}, k.title, k.command,
-                                   first ? bfDefault : bfNormal));
+        const bool isDefault = noFirst ? k.flag == mfNoButton : first;
+        auto* button = new TButton({x, height - 3, x + buttonWidth, height - 1}, k.title, k.command,
+                                   isDefault ? bfDefault : bfNormal);
+        dialog->Insert(button);
+        if (isDefault) focused = button;
         first = false;
         x += buttonWidth + gap;
     }
+    if (focused != nullptr) dialog->SetCurrent(focused);
     return dialog;
 }
 

@@ -30,6 +30,7 @@ using test_files::WriteFile;
 struct ScriptedBoxes : MessageBoxes {
     Command messageBox(std::string_view text, MessageOptions options) override {
         shown.emplace_back(text);
+        shownOptions.push_back(options);
         if (!answers.empty()) {
             Command answer = answers.front();
             answers.pop_front();
@@ -41,6 +42,7 @@ struct ScriptedBoxes : MessageBoxes {
     }
     Command inputBox(std::string_view, std::string_view, std::string&, int) override { return cmCancel; }
     std::vector<std::string> shown;
+    std::vector<MessageOptions> shownOptions;
     std::deque<Command> answers;
 };
 
@@ -574,6 +576,8 @@ TEST_F(ReformatWorkflowTest, ReplacementThatNoLongerHoldsTheProgramAsksNamingThe
         << question;
     EXPECT_NE(question.find("(source line 7: "), std::string::npos) << question;
     EXPECT_NE(question.find(").  Copy it anyway?"), std::string::npos) << question;
+    // Enter answers No: a Yes copies a text whose program differs.
+    EXPECT_NE(script_.shownOptions.back() & mfDefaultNo, 0) << "Yes is the default";
     EXPECT_EQ(ReadFile(Path("PROG.PAS")), kProgram);
 
     // Yes to the question copies the text as it is on disk.

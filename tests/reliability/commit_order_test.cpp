@@ -212,7 +212,9 @@ TEST_F(CommitOrder, SyncsComeBeforeTheRenamesAndTheDirectoryBeforeTheLines) {
                     return op.operation == "sync" && op.path == staged && op.result == 0;
                 });
                 EXPECT_LT(originalSynced, source) << "the original was not synced";
-                if (oldBackup) EXPECT_LT(originalSynced, backup) << "the original was not synced";
+                if (oldBackup) {
+                    EXPECT_LT(originalSynced, backup) << "the original was not synced";
+                }
                 const std::size_t nameSynced = Find(
                     record,
                     [&](const FileOpRecord& op) {

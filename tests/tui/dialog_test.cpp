@@ -225,6 +225,9 @@ TEST(MessageBoxTest, ResultsOfKeys) {
         {"Enter on the first (Yes)", mfWarning | mfYesButton | mfNoButton, {kbEnter}, cmYes},
         {"Esc on Yes/No", mfWarning | mfYesButton | mfNoButton, {kbEsc}, cmCancel},
         {"Tab then Enter", mfWarning | mfYesButton | mfNoButton, {kbTab, kbEnter}, cmNo},
+        {"Enter where No is the default", mfWarning | mfYesButton | mfNoButton | mfDefaultNo, {kbEnter}, cmNo},
+        {"No the default, Shift-Tab then Enter", mfWarning | mfYesButton | mfNoButton | mfDefaultNo,
+         {kbShiftTab, kbEnter}, cmYes},
         {"letter N", mfWarning | mfYesNoCancel, {'n'}, cmNo},
         {"OK only", mfError | mfOKButton, {kbEnter}, cmOK},
     };
