@@ -213,6 +213,8 @@ struct BatchDriver::PendingFile {
     std::string memoryLine;
     SourceDocument document;
     LoadReport load;
+    // The file that was read, kept apart from `load`, which a worker writes until it is done.
+    FileStatus read;
     IoError loadError = 0;
     std::unique_ptr<SettingsStore> settings;  // what the worker formats with
     std::string bytes;                        // the file as read, for the worker to load
@@ -435,11 +437,13 @@ std::unique_ptr<BatchDriver::PendingFile> BatchDriver::PrepareFile(const std::st
     file->memoryLine = MemoryLine(s_.files);
     if (!forWorkers) {
         file->loadError = file->document.LoadDocument(s_.files, sourceName, &file->load);
+        file->read = file->load.file;
         return file;
     }
     // The file and the settings its run reads are read now: a worker touches no file. The text
     // is split into lines by the worker.
-    file->loadError = s_.files.readWholeFile(sourceName, file->bytes, &file->load.file);
+    file->loadError = s_.files.readWholeFile(sourceName, file->bytes, &file->read);
+    file->load.file = file->read;
     if (file->loadError != 0) return file;
     // Read again only for another style, or after a run on this thread changed the record.
     if (SelectSettingsFor(sourceName) || !settingsAsRead_) {
@@ -488,9 +492,9 @@ bool BatchDriver::SelectSettingsFor(const std::string& sourceName) {
 
 bool BatchDriver::LoadWentStale(const PendingFile& file) const {
     if (replacedBackups_.empty()) return false;
-    if (file.load.file.type == FileType::None) return true;  // not known: read it again
+    if (file.read.type == FileType::None) return true;  // not known: read it again
     return std::any_of(replacedBackups_.begin(), replacedBackups_.end(),
-                       [&](const FileStatus& backup) { return SameFile(backup, file.load.file); });
+                       [&](const FileStatus& backup) { return SameFile(backup, file.read); });
 }
 
 bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
@@ -512,6 +516,7 @@ bool BatchDriver::ProcessFile(PendingFile& file, FormatWorkers* workers) {
         // Its name now leads to a backup written since: what counts is what it holds now.
         file.submitted = false;
         file.loadError = file.document.LoadDocument(s_.files, sourceName, &file.load);
+        file.read = file.load.file;
     }
     SourceDocument& document = file.document;
     const LoadReport& load = file.load;
