@@ -267,6 +267,10 @@ void TEditorView::MoveCursor(int column, int line) {
             y = now.line;  // the top row
         else if (now.line == old.line)
             y = delta.y;
+        // The document's cursor may have left the view's rows before this call (a paste, a
+        // command that moved it, then Sync View): the line is brought in at the nearer edge.
+        if (now.line == old.line && now.line < delta.y) y = now.line;
+        if (now.line == old.line && now.line >= delta.y + size.y) y = now.line - size.y + 1;
         ScrollTo(x, y);
         SetCursor(cell - delta.x, now.line - delta.y);
     }

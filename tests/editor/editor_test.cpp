@@ -144,6 +144,22 @@ TEST_F(EditorTest, EnterBackspaceAndDelAtTheLineEdges) {
     EXPECT_TRUE(last->document().modified());
 }
 
+// Sync View after a command that moved the document's cursor below or above the view (a paste
+// of lines at the bottom row) scrolls until the cursor line is in view.
+TEST_F(EditorTest, SyncViewBringsACursorThatLeftTheRowsBackIntoView) {
+    TEditorView* v = Open("p.pas", Lines(100));
+    const int h = v->size.y;
+    v->MoveCursor(0, h - 1);  // the bottom row
+    v->document().SetCursor(0, static_cast<std::int16_t>(h + 2));
+    v->SyncView();
+    EXPECT_EQ(v->delta.y, 3);  // the cursor line is the bottom row
+    EXPECT_TRUE(v->CursorInView());
+    v->document().SetCursor(0, 1);
+    v->SyncView();
+    EXPECT_EQ(v->delta.y, 1);  // above the view: the top row
+    EXPECT_EQ(v->cursor.y, 0);
+}
+
 TEST_F(EditorTest, AnEmptyFileTakesTypingAndSavesIt) {
     TEditorView* v = Open("empty.pas", "");
     ASSERT_NE(v, nullptr);
