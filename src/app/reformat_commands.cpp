@@ -148,6 +148,10 @@ void PelluxApp::ReplaceOriginal() {
     if (view->document().modified() &&
         Ask(original + " changed. Replace it and lose the changes?", mfWarning | kYesNo) != cmYes)
         return;
+    // Edits saved since the reformat would be replaced by the layout of the text before them.
+    view->document().CommitEditBuffer();
+    if (!view->document().modified() && view->document().lines() != pair->sourceText)
+        return Tell(original + " -- changed since it was reformatted, reformat it again", mfError);
     std::string bytes;
     if (program.abort.CheckIO("Read " + replacement, program.files.readWholeFile(replacement, bytes))) return;
     const TokenComparison check = CompareTokenSequences(pair->sourceText, SplitTextLines(bytes), settings);

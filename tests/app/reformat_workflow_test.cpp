@@ -526,6 +526,21 @@ TEST_F(ReformatWorkflowTest, ReplaceRefusals) {
     EXPECT_EQ(script_.shown, Texts{"No file selected."});
 }
 
+// Edits of the original saved after its reformat would be replaced by the layout of the text
+// before them: Replace refuses, and the file keeps them.
+TEST_F(ReformatWorkflowTest, ReplaceAfterSavedEditsOfTheOriginalIsRefused) {
+    ReformatProg();
+    TEditorView* source = Editor("PROG.PAS");
+    source->document().PutLine(3, "  x := 3;");
+    source->document().MarkModified();
+    ASSERT_TRUE(source->Save());
+    const std::string saved = ReadFile(Path("PROG.PAS"));
+    app_->ReplaceOriginal();
+    EXPECT_EQ(script_.shown, Texts{Path("PROG.PAS") + " -- changed since it was reformatted, reformat it again"});
+    EXPECT_EQ(ReadFile(Path("PROG.PAS")), saved);
+    EXPECT_FALSE(fs::exists(Path("PROG.~AS")));
+}
+
 TEST_F(ReformatWorkflowTest, ReplaceOfAnotherExtensionAsksFirstAndAFileWithoutOneIsRefused) {
     Answer({cmYes});
     Open("PROG.INC");
