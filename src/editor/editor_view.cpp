@@ -117,13 +117,7 @@ TEditorView::~TEditorView() {
 }
 
 void TEditorView::LoadIntoEditor(const std::string& name) {
-    openedOK_ = true;
-    fileName_ = name;
-    document_ = std::make_unique<SourceDocument>(state_.messages, 5, 5);
-    readOnly_ = false;
-    readOnlyReason_.clear();
-    encoding_ = TextEncoding::Utf8;
-
+    auto loaded = std::make_unique<SourceDocument>(state_.messages, 5, 5);
     // Only ordinary files: opening a FIFO would wait for a writer, a device never ends.
     FileStatus status;
     IoError error = state_.files.status(name, status, true);
@@ -133,19 +127,23 @@ void TEditorView::LoadIntoEditor(const std::string& name) {
     if (error == 0) error = state_.files.readWholeFile(name, bytes, &report.file);
     bool tooManyLines = false;
     if (error == 0) {
-        error = document_->LoadText(name, bytes, &report);
+        error = loaded->LoadText(name, bytes, &report);
         if (error == EFBIG) {
             // What the document can hold, shown read-only, so the file is never cut.
             tooManyLines = true;
-            error = document_->LoadText(name, std::string_view(bytes).substr(0, EndOfLineCount(bytes, MaxLineCount)),
-                                        &report);
+            error = loaded->LoadText(name, std::string_view(bytes).substr(0, EndOfLineCount(bytes, MaxLineCount)),
+                                     &report);
         }
     }
+    fileName_ = name;
     if (error != 0) {
-        document_ = std::make_unique<SourceDocument>(state_.messages, 5, 5);
         state_.messages.ShowMessage("Cannot open file " + name + ".", mfError | mfOKButton, cmOK);
         openedOK_ = false;
+        // A view that shows a text keeps it: its file may be gone, the text in the window is not.
+        if (document_ == nullptr) document_ = std::move(loaded);
     } else {
+        openedOK_ = true;
+        document_ = std::move(loaded);
         encoding_ = DecideEncoding(bytes);
         readOnlyReason_ = ReadOnlyReason(report, tooManyLines);
         readOnly_ = !readOnlyReason_.empty();

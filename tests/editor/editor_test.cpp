@@ -160,6 +160,16 @@ TEST_F(EditorTest, SyncViewBringsACursorThatLeftTheRowsBackIntoView) {
     EXPECT_EQ(v->cursor.y, 0);
 }
 
+// Loading again a file that can no longer be read says so and keeps the text the window shows.
+TEST_F(EditorTest, AFailedReloadKeepsTheWindowsText) {
+    TEditorView* v = Open("gone.pas", "abc\ndef\n");
+    fs::remove(Path("gone.pas"));
+    v->LoadIntoEditor(v->fileName());
+    EXPECT_EQ(boxes_.shown, std::vector<std::string>{"Cannot open file " + v->fileName() + "."});
+    ASSERT_EQ(v->document().LineCount(), 2);
+    EXPECT_EQ(v->document().GetLine(1), "def");
+}
+
 TEST_F(EditorTest, AnEmptyFileTakesTypingAndSavesIt) {
     TEditorView* v = Open("empty.pas", "");
     ASSERT_NE(v, nullptr);
