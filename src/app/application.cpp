@@ -197,21 +197,10 @@ void PelluxApp::Idle() {
     if (backtrackIndicator != nullptr) backtrackIndicator->DrawView();
 }
 
-void PelluxApp::SetCommandHandler(Command command, std::function<void()> handler) {
-    handlers_[command] = std::move(handler);
-}
-
 void PelluxApp::HandleEvent(TEvent& event) {
     TApplication::HandleEvent(event);
     if (event.what != evCommand) return;
-    Command c = event.message.command;
-    auto it = handlers_.find(c);
-    if (it != handlers_.end() && it->second) {
-        ClearEvent(event);
-        it->second();
-        return;
-    }
-    switch (c) {
+    switch (event.message.command) {
         case cmToggleScreenMode: SetScreenMode(!DenseMode()); break;
         case cmOpenSource: OpenSourceDialog("*.PAS"); break;
         case cmChangeDirectory: ChangeDirectory(); break;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,10 +65,6 @@ public:
     void Idle() override;
     // F1 inside a modal dialog opens the dialog's help topic in a modal help window.
     void GetEvent(TEvent& event) override;
-
-    // Commands that other parts of the program carry out register here; a registered handler
-    // takes the place of the built-in action.
-    void SetCommandHandler(Command command, std::function<void()> handler);
 
     // ---- editor windows ----
     // The Editor View that last handled an event while it had the focus; null when none (and
@@ -158,7 +153,6 @@ private:
     bool KeepBackup(const std::string& original, const std::string& backup, bool& linked);
     // Runs a file dialog in the home directory; the chosen full name, or empty on Cancel.
     std::string StyleFileDialog(const std::string& title);
-    std::map<Command, std::function<void()>> handlers_;
     std::unique_ptr<TraversalPort> traversalPort_;
     std::unique_ptr<Traversal> traversal_;
     std::unique_ptr<HelpDesk> helpDesk_;

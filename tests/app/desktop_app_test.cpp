@@ -325,17 +325,13 @@ TEST_F(DesktopAppTest, TileAndCascadeFromTheWindowMenu) {
     EXPECT_EQ(b->GetBounds(), (TRect{1, 1, 80, 23}));
 }
 
-TEST_F(DesktopAppTest, CommandsOfLaterPartsDoNothingUntilRegistered) {
+// Without an editor window the editor's commands are taken and do nothing.
+TEST_F(DesktopAppTest, EditorCommandsWithoutAWindowAreTaken) {
     for (Command c : {cmReformatSource, cmDefinition, cmSaveFile, cmHelp}) {
         TEvent e = TEvent::CommandEvent(c);
         app_->HandleEvent(e);
         EXPECT_EQ(e.what, evNothing) << c;
     }
-    int calls = 0;
-    app_->SetCommandHandler(cmReformatSource, [&] { ++calls; });
-    TEvent e = TEvent::CommandEvent(cmReformatSource);
-    app_->HandleEvent(e);
-    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(DesktopAppTest, OpenSourceDialogHandsTheChosenFileOn) {

@@ -61,7 +61,7 @@ public:
     }
     std::string Capture() const { return Shell(Tmux("capture-pane -p -t pellux")); }
     void Keys(const std::string& keys) const { Shell(Tmux("send-keys -t pellux " + keys)); }
-    // Waits up to ten seconds for the pane to satisfy test; the last capture is left in screen.
+    // Waits up to 30 seconds for the pane to satisfy test; the last capture is left in screen.
     bool WaitFor(const std::function<bool(const std::string&)>& test, std::string& screen) const {
         // Generous: a loaded machine (a sanitizer build beside other jobs) can take seconds
         // for one screen; only a failing test waits this long.
