@@ -129,10 +129,8 @@ PelluxApp::PelluxApp(Backend& backend, Program& aProgram) : TApplication(backend
     });
     Insert(memoryIndicator);
     deskTop->tileColumnsFirst = true;
-    const char* home = std::getenv("HOME");
     traversalPort_ = std::make_unique<DesktopTraversalPort>(*this);
-    traversal_ = std::make_unique<Traversal>(program.engine, *traversalPort_,
-                                             home != nullptr ? std::string(home) : std::string());
+    traversal_ = std::make_unique<Traversal>(program.engine, *traversalPort_, UserHomeDirectory());
     traversal_->ClearBacktrack();
     backtrackDepth = [this] { return traversal_->backtrack().Depth(); };
     // A pair's files are found again whatever name reached them, as Find Editor finds windows.

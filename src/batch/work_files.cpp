@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,14 +21,6 @@ namespace {
 std::string WithSlash(std::string directory) {
     if (!directory.empty() && directory.back() != '/') directory.push_back('/');
     return directory;
-}
-
-std::string UserHomeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-        return entry->pw_dir;
-    }
-    return {};
 }
 
 // mkdir -p; the file-system interface has no directory creation, and this is the one place the

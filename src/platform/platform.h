@@ -489,5 +489,8 @@ std::string DirectoryOf(const std::string& path);
 std::string NameOf(const std::string& path);
 // dir + "/" + name, without doubling the separator; just name when dir is empty.
 std::string JoinPath(const std::string& directory, const std::string& name);
+// The user's home directory: HOME when it is an absolute path, else the password database's
+// entry; "" when neither tells.
+std::string UserHomeDirectory();
 
 }  // namespace pellux
