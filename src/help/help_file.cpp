@@ -172,10 +172,14 @@ private:
         }
         const int last = col - 1;
         if (p_ < bytes_.size()) ++p_;
+        // Decoded as the topics' names are, so that a name with letters beyond ASCII in a code
+        // page 437 file finds its topic.
         std::string name;
+        int nameLength = 0;
         while (p_ < bytes_.size() && !At(p_, ']')) {
-            if (name.size() < static_cast<std::size_t>(kHelpLinkNameLength)) name += bytes_[p_];
-            ++p_;
+            const TextChar tc = ReadTextChar(bytes_, p_, encoding_);
+            if (nameLength++ < kHelpLinkNameLength) AppendUtf8(name, tc.shown);
+            p_ += static_cast<std::size_t>(tc.bytes);
         }
         if (p_ < bytes_.size()) ++p_;
         if (At(p_, ']')) ++p_;

@@ -95,6 +95,16 @@ TEST(HelpFile, LinksRecordTheirLineColumnsAndTopicName) {
                           }));
 }
 
+// In a code page 437 file a link's name is read as the topics' names are, letters beyond ASCII
+// included, so that it finds its topic.
+TEST(HelpFile, ACodePage437LinkFindsItsTopic) {
+    HelpText text = Parse("\\topic Caf\x82`\r\nSee [the caf\x82:caf\x82] here\r\n");
+    ASSERT_EQ(text.links.size(), 1u);
+    ASSERT_EQ(text.topics.size(), 1u);
+    EXPECT_EQ(text.links[0].name, text.topics[0].name);
+    EXPECT_NE(text.FindTopic(text.links[0].name), nullptr);
+}
+
 TEST(HelpFile, TopicsHeadingsAndDroppedLines) {
     HelpText text = Parse("\\title Pellux help\r\n"
                           "-----\r\n"
