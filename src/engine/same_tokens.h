@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "text/text.h"
+
 namespace pellux {
 
 struct Settings;
@@ -26,9 +28,5 @@ struct TokenComparison {
 TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
                                       const std::vector<std::string>& output,
                                       const Settings& settings);
-
-// Splits text into lines at LF, CR LF or CR, as a Source document is loaded (a last line end
-// gives no extra empty line).
-std::vector<std::string> SplitTextLines(const std::string& text);
 
 }  // namespace pellux

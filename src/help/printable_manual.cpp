@@ -46,20 +46,6 @@ bool PlainForChar(char32_t c, char& plain) {
     return false;
 }
 
-// The manual's lines (ended by LF, CR LF or CR), without their line ends.
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\n' && bytes[i] != '\r') continue;
-        lines.push_back(bytes.substr(start, i - start));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.push_back(bytes.substr(start));
-    return lines;
-}
-
 }  // namespace
 
 std::string PrintableLine(std::string_view line, bool utf8) {
@@ -102,7 +88,7 @@ bool MakePrintableManual(FileSystem& files, Messages& messages, Progress& progre
     std::string printable;
     printable.reserve(manual.size());
     int n = 0;
-    for (std::string_view line : SplitLines(manual)) {
+    for (const std::string& line : SplitTextLines(manual)) {
         ++n;
         progress.ReportProgress(n);
         printable += PrintableLine(line, utf8);

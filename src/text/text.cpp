@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pellux {
 
@@ -197,6 +198,40 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+
+std::vector<std::string> SplitTextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    if (std::memchr(begin, '\r', text.size()) == nullptr) {
+        // LF only, the usual case: the line ends are found a block at a time.
+        std::size_t count = 1;
+        for (const char* p = begin; p != end; ++count) {
+            const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (found == nullptr) break;
+            p = static_cast<const char*>(found) + 1;
+        }
+        lines.reserve(count);
+        while (start != end) {
+            const void* found = std::memchr(start, '\n', static_cast<std::size_t>(end - start));
+            const char* p = found != nullptr ? static_cast<const char*>(found) : end;
+            lines.emplace_back(start, static_cast<std::size_t>(p - start));
+            if (p == end) return lines;
+            start = p + 1;
+        }
+        return lines;
+    }
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    for (const char* p = begin; p != end; ++p) {
+        if (*p != '\n' && *p != '\r') continue;
+        lines.emplace_back(start, static_cast<std::size_t>(p - start));
+        if (*p == '\r' && p + 1 != end && p[1] == '\n') ++p;
+        start = p + 1;
+    }
+    if (start != end) lines.emplace_back(start, static_cast<std::size_t>(end - start));
+    return lines;
 }
 
 }  // namespace pellux

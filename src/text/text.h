@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellux {
 
@@ -130,5 +131,9 @@ void ShellSort(int n, Less&& less, Swap&& swap) {
         }
     }
 }
+
+// Splits text into lines at LF, CR LF or CR, as a Source document is loaded (a last line end
+// gives no extra empty line).
+std::vector<std::string> SplitTextLines(const std::string& text);
 
 }  // namespace pellux
