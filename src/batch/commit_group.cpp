@@ -299,22 +299,12 @@ CommitOutcome CommitGroup::Commit() {
         }
         heldHandles_ = 0;
     }
-    std::vector<std::pair<std::string, std::size_t>> directories;
-    for (std::size_t i = 0; i < count; ++i) {
-        GroupedFile& file = files_[i];
-        for (const FileSystem::StagedFile* staged : {&file.backup, &file.source}) {
-            if (!staged->pending()) continue;
-            const std::string directory = DirectoryOf(staged->target);
-            const bool known = std::any_of(directories.begin(), directories.end(),
-                                           [&](const auto& d) { return d.first == directory; });
-            if (!known) directories.emplace_back(directory, i);
-        }
-    }
+    const std::vector<GroupDirectory> directories = Directories();
     // The temporaries' names: a staged backup's lasts even where the file system does not keep
     // the order of later renames.
     std::vector<IoError> directoryErrors(directories.size(), 0);
     for (std::size_t d = 0; d < directories.size(); ++d) {
-        run([&, d] { directoryErrors[d] = fs_.syncDirectory(directories[d].first); });
+        run([&, d] { directoryErrors[d] = fs_.syncDirectory(directories[d].path); });
     }
     if (concurrent) pool_.Wait();
     std::vector<IoError> backupErrors(count, 0), sourceErrors(count, 0);
@@ -322,10 +312,11 @@ CommitOutcome CommitGroup::Commit() {
         backupErrors[i] = files_[i].backupSyncError;
         sourceErrors[i] = files_[i].sourceSyncError;
     }
+    // A folder that cannot be synced stops the group at the first step that relies on it.
     for (std::size_t d = 0; d < directories.size(); ++d) {
         if (directoryErrors[d] == 0) continue;
-        const std::size_t i = directories[d].second;
-        IoError& error = files_[i].backup.pending() ? backupErrors[i] : sourceErrors[i];
+        const std::size_t i = directories[d].first;
+        IoError& error = directories[d].firstAtBackup ? backupErrors[i] : sourceErrors[i];
         if (error == 0) error = directoryErrors[d];
     }
     // In file order, up to the first failure: the backup takes its name, then the source.
@@ -349,7 +340,7 @@ CommitOutcome CommitGroup::Commit() {
         fs_.discardStaged(files_[j].backup);
         fs_.discardStaged(files_[j].source);
     }
-    SyncDirectories(outcome);
+    SyncDirectories(directories, outcome);
     journal_.Clear();
     return outcome;
 }
@@ -360,39 +351,40 @@ void CommitGroup::Clear() {
     bytes_ = 0;
 }
 
-void CommitGroup::SyncDirectories(CommitOutcome& outcome) {
-    // The directories that got a name, each once however it is spelt, with the first file
-    // whose name went there.
-    struct Directory {
-        std::string path;
-        FileStatus status;
-        std::size_t file;
-    };
-    std::vector<Directory> directories;
-    auto note = [&](const std::string& target, std::size_t file) {
-        const std::string path = DirectoryOf(target);
-        for (const Directory& known : directories) {
-            if (known.path == path) return;
-        }
-        Directory directory{path, {}, file};
-        fs_.status(path.empty() ? "." : path, directory.status, true);
-        for (const Directory& known : directories) {
-            if (SameFile(known.status, directory.status)) return;
-        }
-        directories.push_back(std::move(directory));
-    };
-    for (std::size_t i = 0; i < files_.size() && i <= outcome.file; ++i) {
-        // Committed: synced, and its temporary is gone.
+std::vector<CommitGroup::GroupDirectory> CommitGroup::Directories() const {
+    std::vector<GroupDirectory> directories;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
         for (const FileSystem::StagedFile* staged : {&files_[i].backup, &files_[i].source}) {
-            if (staged->synced && !staged->pending()) note(staged->target, i);
+            if (!staged->pending()) continue;
+            const std::string path = DirectoryOf(staged->target);
+            auto known = std::find_if(directories.begin(), directories.end(),
+                                      [&](const GroupDirectory& d) { return d.path == path; });
+            if (known == directories.end()) {
+                directories.push_back({path, i, i, staged == &files_[i].backup});
+            } else {
+                known->last = i;
+            }
         }
     }
-    for (const Directory& directory : directories) {
+    return directories;
+}
+
+void CommitGroup::SyncDirectories(const std::vector<GroupDirectory>& directories,
+                                  CommitOutcome& outcome) {
+    // The folders where a name was taken: those of the files before the one that failed, and
+    // of its backup when that took its name.
+    const bool backupInPlace = outcome.file < files_.size() && !outcome.atBackup &&
+                               files_[outcome.file].backup.synced &&
+                               !files_[outcome.file].backup.pending();
+    const std::size_t committed = outcome.file + (backupInPlace ? 1 : 0);
+    for (const GroupDirectory& directory : directories) {
+        if (directory.first >= committed) continue;
         const IoError error = fs_.syncDirectory(directory.path);
-        if (error == 0) continue;
-        if (!outcome.failed() || directory.file < outcome.file) {
-            outcome = CommitOutcome{directory.file, false, error};
-        }
+        if (error == 0 || outcome.failed()) continue;
+        // Every file of the group up to the last one with a name in that folder was replaced:
+        // their reports come out, and the failure is that last file's.
+        const std::size_t last = std::min(directory.last, committed - 1);
+        outcome = CommitOutcome{last, false, error};
     }
 }
 

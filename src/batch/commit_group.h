@@ -162,9 +162,17 @@ public:
     void Discard();
 
 private:
-    // Syncs the directories of the committed files once each; a failure becomes the outcome
-    // when it comes before the one there.
-    void SyncDirectories(CommitOutcome& outcome);
+    // A folder where the group's files take names, with the first and the last file that do.
+    struct GroupDirectory {
+        std::string path;
+        std::size_t first = 0, last = 0;
+        bool firstAtBackup = false;  // the first file's name there is its backup's
+    };
+    // The folders of the staged files, each once as it is spelled.
+    std::vector<GroupDirectory> Directories() const;
+    // Syncs once each folder where a name was taken; the first failure becomes the outcome
+    // unless a rename failed before.
+    void SyncDirectories(const std::vector<GroupDirectory>& directories, CommitOutcome& outcome);
 
     FileSystem& fs_;
     CommitLimits limits_;

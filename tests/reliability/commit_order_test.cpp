@@ -287,6 +287,32 @@ TEST_F(CommitOrder, AGroupHoldsNoMoreHandlesThanTheLimitLeaves) {
     EXPECT_GE(most, 3u) << "the syncs did not wait for the commit";
 }
 
+// The folder's sync after the renames fails, in one group of all the files: every source was
+// replaced by then, so every file's lines come out, and the failure is the last file's.
+TEST_F(CommitOrder, AFailedFolderSyncAfterTheRenamesKeepsTheReportsOfTheFilesReplaced) {
+    const BatchRun clean = RunBatch(kSources.size(), 0, true);
+    ASSERT_EQ(clean.status, 0) << clean.console;
+    // The place of that sync among the run's syncs: the last one of the folder.
+    int syncs = 0, last = 0;
+    for (const FileOpRecord& op : clean.record) {
+        if (op.kind != FileOp::Sync) continue;
+        ++syncs;
+        if (op.operation == "syncDirectory" && op.path == root_ / "d") last = syncs;
+    }
+    ASSERT_GT(last, 0);
+    const BatchRun run = RunBatch(kSources.size(), 0, true,
+                                  [&](FaultyFileSystem& files) { files.failNth(FileOp::Sync, last, EIO); });
+    ASSERT_TRUE(run.failed);
+    EXPECT_EQ(run.status, 1);
+    for (const auto& [name, original] : kSources) {
+        EXPECT_EQ(run.files.at(name), clean.files.at(name)) << name;
+        EXPECT_NE(run.console.find(Path(name) + " saved as "), std::string::npos)
+            << name << "'s lines were dropped:\n" << run.console;
+    }
+    const std::string lastSource = Path(kSources.back().first);
+    EXPECT_NE(run.log.find("File_Err -- Write " + lastSource), std::string::npos) << run.log;
+}
+
 // The same failure, met by the grouped run and by a run one file at a time, ends the same way.
 TEST_F(CommitOrder, AFailedStepEndsAsInARunOneFileAtATime) {
     struct Failure {
