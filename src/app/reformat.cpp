@@ -62,17 +62,12 @@ bool FormatIntoMemory(Program& program, SourceDocument& document, std::string& o
     if (!abort.aborted()) {
         // The safety net of the batch path: the laid-out text must hold the source's program.
         abort.setConditionalCompilationSeen(false);
-        const TokenComparison check =
-            CompareTokenSequences(read, SplitTextLines(sink.text), program.settings.working());
-        if (check.same) {
+        if (TextHoldsSameProgram(read, sink.text, program.settings.working(), abort,
+                                 ", result not written")) {
             output = std::move(sink.text);
             sourceText = std::move(read);
             return true;
         }
-        abort.SetAbortAt(check.sourceLine - 1, AbortCode::ParseFailure,
-                         "reformatted text differs at output line " +
-                             std::to_string(check.outputLine) + " (" + check.detail +
-                             "), result not written");
     }
     if (document.lineMap() != nullptr) *document.lineMap() = keptMap;
     return false;

@@ -622,14 +622,8 @@ bool BatchDriver::ScratchHoldsSameProgram(const SourceDocument& document,
 bool BatchDriver::TextHoldsSameProgram(const SourceDocument& document, const std::string& scratch,
                                        const std::string* checked) {
     if (checked != nullptr && scratch == *checked) return true;
-    const TokenComparison check =
-        CompareTokenSequences(document.lines(), SplitTextLines(scratch), s_.settings.working());
-    if (check.same) return true;
-    s_.abort.SetAbortAt(check.sourceLine - 1, AbortCode::ParseFailure,
-                      "reformatted text differs at output line " +
-                          std::to_string(check.outputLine) + " (" + check.detail +
-                          "), source not replaced");
-    return false;
+    return pellux::TextHoldsSameProgram(document.lines(), scratch, s_.settings.working(), s_.abort,
+                                        ", source not replaced");
 }
 
 void BatchDriver::Refuse(const std::vector<std::string>& reasons) {

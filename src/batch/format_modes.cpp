@@ -89,15 +89,10 @@ FormatOutcome MemoryFormatter::Format(const std::string& name, const std::string
     }
     s_.engine.FinishRun();
     if (s_.abort.aborted()) return FormatOutcome::Aborted;
-    const TokenComparison check =
-        CompareTokenSequences(document.lines(), SplitTextLines(sink.text), s_.settings.working());
-    if (!check.same) {
-        s_.abort.setConditionalCompilationSeen(false);
-        s_.abort.SetAbortAt(check.sourceLine - 1, AbortCode::ParseFailure,
-                            "reformatted text differs at output line " +
-                                std::to_string(check.outputLine) + " (" + check.detail + ")");
+    // The conditional-compilation note explains parse failures, not a failed check.
+    s_.abort.setConditionalCompilationSeen(false);
+    if (!TextHoldsSameProgram(document.lines(), sink.text, s_.settings.working(), s_.abort))
         return FormatOutcome::Aborted;
-    }
     text = std::move(sink.text);
     return FormatOutcome::Formatted;
 }

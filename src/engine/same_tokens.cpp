@@ -253,4 +253,15 @@ TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
     }
 }
 
+bool TextHoldsSameProgram(const std::vector<std::string>& source, const std::string& text,
+                          const Settings& settings, AbortChannel& abort,
+                          std::string_view consequence) {
+    const TokenComparison check = CompareTokenSequences(source, SplitTextLines(text), settings);
+    if (check.same) return true;
+    abort.SetAbortAt(check.sourceLine - 1, AbortCode::ParseFailure,
+                     "reformatted text differs at output line " + std::to_string(check.outputLine) +
+                         " (" + check.detail + ")" + std::string(consequence));
+    return false;
+}
+
 }  // namespace pellux

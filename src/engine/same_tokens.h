@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/text.h"
@@ -15,6 +16,7 @@
 namespace pellux {
 
 struct Settings;
+class AbortChannel;
 
 struct TokenComparison {
     bool same = true;
@@ -28,5 +30,12 @@ struct TokenComparison {
 TokenComparison CompareTokenSequences(const std::vector<std::string>& source,
                                       const std::vector<std::string>& output,
                                       const Settings& settings);
+
+// The check itself, as every reformat makes it: true when `text` holds the program of `source`;
+// otherwise the abort is set at the source line where they part, "reformatted text differs at
+// output line N (...)" followed by `consequence` (", source not replaced", for one).
+bool TextHoldsSameProgram(const std::vector<std::string>& source, const std::string& text,
+                          const Settings& settings, AbortChannel& abort,
+                          std::string_view consequence = {});
 
 }  // namespace pellux
