@@ -60,12 +60,19 @@ MemoryFormatter::MemoryFormatter(BatchServices services)
 
 MemoryFormatter::~MemoryFormatter() { s_.abort.setLog(nullptr); }
 
+void MemoryFormatter::SelectSettings(const std::string& settingsFile) {
+    if (read_ != nullptr && settingsFile == readFile_) return s_.settings.AdoptAppliedSettings(*read_);
+    s_.settings.setPreferencePath(settingsFile);
+    s_.settings.ApplySettings();
+    readFile_ = settingsFile;
+    read_ = std::make_unique<SettingsStore>(s_.settings);
+}
+
 FormatOutcome MemoryFormatter::Format(const std::string& name, const std::string& bytes,
                                       const std::string& settingsFile, std::string& text) {
     text.clear();
     s_.abort.SetAbort(AbortCode::No, "Startup");
-    s_.settings.setPreferencePath(settingsFile);
-    s_.settings.ApplySettings();
+    SelectSettings(settingsFile);
     SourceDocument document(s_.messages, 200, 100);
     LoadReport load;
     if (document.LoadText(name, bytes, &load) == EFBIG) {

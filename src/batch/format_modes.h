@@ -40,8 +40,14 @@ public:
 
 private:
     class ConsoleReports;
+    // The working record for `settingsFile`: read from it the first time, then as it was read
+    // (a run changes the record, and sources of one style would each read the file again).
+    void SelectSettings(const std::string& settingsFile);
+
     BatchServices s_;
     std::unique_ptr<ConsoleReports> reports_;
+    std::string readFile_;                  // the style file last read
+    std::unique_ptr<SettingsStore> read_;   // what it gave
 };
 
 // Writes all of `bytes` to the file descriptor: 0 or the error (EPIPE for a closed pipe).
