@@ -298,7 +298,6 @@ private:
 
 void BatchDriver::ProcessFiles(const std::vector<std::string>& files) {
     replacedBackups_.clear();
-    styleOfDirectory_.clear();
     settingsAsRead_ = false;
     filesFromWorkers_ = 0;
     std::deque<std::unique_ptr<PendingFile>> pending;
@@ -479,12 +478,7 @@ bool BatchDriver::MayFormatOnWorker(const SettingsStore& settings) {
 
 bool BatchDriver::SelectSettingsFor(const std::string& sourceName) {
     if (s_.styles == nullptr) return false;
-    const std::string directory = DirectoryPart(sourceName);
-    auto known = styleOfDirectory_.find(directory);
-    if (known == styleOfDirectory_.end()) {
-        known = styleOfDirectory_.emplace(directory, s_.styles->SettingsFileFor(sourceName)).first;
-    }
-    std::string settingsFile = known->second;
+    std::string settingsFile = s_.styles->SettingsFileFor(sourceName);
     if (settingsFile == s_.settings.preferencePath()) return false;
     s_.settings.setPreferencePath(std::move(settingsFile));
     return true;

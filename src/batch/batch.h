@@ -170,9 +170,6 @@ private:
     // What the names of old backups replaced with /R led to (device, inode): a file loaded
     // ahead through such a name is read again at its turn.
     std::vector<FileStatus> replacedBackups_;
-    // The style file of each directory, as the run's sources spell it (the current directory
-    // stays for the whole run).
-    std::map<std::string, std::string> styleOfDirectory_;
     // The working record holds what the style file gave at its last reading: nothing since
     // changed it.
     bool settingsAsRead_ = false;

@@ -45,9 +45,13 @@ std::string ProjectStyles::SettingsFileForDirectory(const std::string& directory
 }
 
 std::string ProjectStyles::NearestProjectStyle(const std::string& directory) {
+    if (const auto known = styleOfSpelling_.find(directory); known != styleOfSpelling_.end()) {
+        return known->second;
+    }
+    std::string& spelled = styleOfSpelling_[directory];
     const std::string absolute = AbsoluteDirectory(directory);
     if (const auto known = styleOfDirectory_.find(absolute); known != styleOfDirectory_.end()) {
-        return known->second;
+        return spelled = known->second;
     }
     std::string found;
     std::filesystem::path folder = absolute;
@@ -63,7 +67,7 @@ std::string ProjectStyles::NearestProjectStyle(const std::string& directory) {
         folder = folder.parent_path();
     }
     styleOfDirectory_[absolute] = found;
-    return found;
+    return spelled = found;
 }
 
 std::vector<std::string> ProjectStyles::CheckStylesFor(

@@ -41,6 +41,9 @@ private:
     std::string preferenceFile_;
     std::string forcedStyle_;
     std::map<std::string, std::string> styleOfDirectory_;  // absolute directory -> style or ""
+    // The same by the directory as it was given: a command-line run keeps its current
+    // directory, so a spelling keeps its meaning and costs no getcwd after the first time.
+    std::map<std::string, std::string> styleOfSpelling_;
 };
 
 // The directory part of a name or pattern, with its final "/" ("" for a bare name).
