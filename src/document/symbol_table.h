@@ -1,6 +1,6 @@
 // The data of a document's Symbol Table: the declared names in text order, the used units and
 // one nesting byte per source line. Filling it (Scan runs), the cache file and the searches live
-// elsewhere in this folder.
+// in src/symbols.
 #pragma once
 
 #include <cstddef>

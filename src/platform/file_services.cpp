@@ -131,8 +131,9 @@ IoError FileSystem::ResolveLinks(const std::string& path, std::string& resolved,
 }
 
 unsigned FileSystem::ProcessUmask() {
-    // umask can only be read by setting it; the program is single-threaded and never changes it,
-    // so it is read once.
+    // umask can only be read by setting it; the program never changes it, so it is read once.
+    // Only the thread that stages files makes files (its helpers sync, read and format), so
+    // nothing is created while the mask is set to the value read back.
     if (umask_ < 0) {
         const mode_t old = ::umask(022);
         ::umask(old);
