@@ -3,16 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/test_files.h"
 #include "tmux_session.h"
 
 namespace {
 
 using namespace pellux_e2e;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using pellux::test_files::ReadFile;
 
 class EditorEndToEnd : public testing::Test {
 protected:
@@ -48,11 +46,11 @@ TEST_F(EditorEndToEnd, StartUpFileOpensWithTheCursorAtLineAndColumnAndTakesTyped
     ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "{ é日P\u240BQline 12 }"); }, screen))
         << screen;
     tmux.Keys("F2");
-    ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return Contains(ReadAll(home_.dir / "PROG.PAS"), "é日"); }, screen));
+    ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return Contains(ReadFile(home_.dir / "PROG.PAS"), "é日"); }, screen));
     tmux.Keys("M-x");
     ASSERT_TRUE(home_.Ended(tmux, screen)) << screen;
-    EXPECT_EQ(ReadAll(home_.dir / "status"), "0\n");
-    const std::string saved = ReadAll(home_.dir / "PROG.PAS");
+    EXPECT_EQ(ReadFile(home_.dir / "status"), "0\n");
+    const std::string saved = ReadFile(home_.dir / "PROG.PAS");
     EXPECT_TRUE(Contains(saved, "\r\n{ \xC3\xA9\xE6\x97\xA5P\x0BQline 12 }\r\n")) << saved;
 }
 
@@ -69,7 +67,7 @@ TEST_F(EditorEndToEnd, AUtf8SourceShowsItsCharacters) {
     EXPECT_TRUE(Contains(Line(screen, 4), "begin writeln('żółw') end.")) << screen;
     tmux.Keys("M-x");
     ASSERT_TRUE(home_.Ended(tmux, screen)) << screen;
-    EXPECT_EQ(ReadAll(home_.dir / "status"), "0\n");
+    EXPECT_EQ(ReadFile(home_.dir / "status"), "0\n");
 }
 
 }  // namespace

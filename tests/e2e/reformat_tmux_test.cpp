@@ -9,14 +9,12 @@
 #include <string>
 
 #include "e2e/tmux_session.h"
+#include "support/test_files.h"
 
 namespace pellux_e2e {
 namespace {
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using pellux::test_files::ReadFile;
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
@@ -69,7 +67,7 @@ TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
                            " /B /S PROG.PAS >/dev/null")
                               .c_str()),
               0);
-    const std::string batchOutput = ReadBytes(batch / "PROG.PAS");
+    const std::string batchOutput = ReadFile(batch / "PROG.PAS");
     ASSERT_NE(batchOutput, source);
 
     {
@@ -152,8 +150,8 @@ TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
         ASSERT_TRUE(program.Ended(tmux, screen)) << screen;
         EXPECT_EQ(program.ExitStatus(tmux), 0);
     }
-    EXPECT_EQ(ReadBytes(work / "PROG.~AS"), source);  // the backup is the old source, byte for byte
-    EXPECT_EQ(ReadBytes(work / "PROG.PAS"), batchOutput);
+    EXPECT_EQ(ReadFile(work / "PROG.~AS"), source);  // the backup is the old source, byte for byte
+    EXPECT_EQ(ReadFile(work / "PROG.PAS"), batchOutput);
     EXPECT_FALSE(fs::exists(work / "PROG.WRK"));
 }
 
@@ -199,7 +197,7 @@ TEST(ReformatEndToEnd, TerminationSignalRestoresTheTerminal) {
         ASSERT_EQ(::kill(static_cast<pid_t>(id), SIGTERM), 0);
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "AFTER"); }, screen)) << screen;
         EXPECT_FALSE(Contains(screen, "F1:Help")) << screen;  // the normal screen is back
-        EXPECT_EQ(ReadBytes(status), "ended 143\n");           // ended by the signal itself
+        EXPECT_EQ(ReadFile(status), "ended 143\n");           // ended by the signal itself
     }
 }
 

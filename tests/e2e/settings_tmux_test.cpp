@@ -9,14 +9,12 @@
 #include <string>
 
 #include "e2e/tmux_session.h"
+#include "support/test_files.h"
 
 namespace pellux_e2e {
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using pellux::test_files::ReadFile;
 
 int Int16At(const std::string& bytes, std::size_t at) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
