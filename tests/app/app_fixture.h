@@ -20,6 +20,8 @@ namespace pellux {
 
 namespace fs = std::filesystem;
 
+using test_files::ReadFile;
+
 inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The desktop's boxes, remembering every message text they showed.
@@ -50,10 +52,6 @@ protected:
         program_.reset();
         fs::current_path(savedCwd_);
         fs::remove_all(home_);
-    }
-    std::string ReadFile(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool AnyFrame(const std::string& part) {
         for (const std::string& f : screen_.frames)

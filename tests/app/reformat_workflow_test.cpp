@@ -107,6 +107,13 @@ public:
         MakeCurrent("PROG.PAS");
         script_.shown.clear();
     }
+    // A fresh fixture (a new home and application) and ReformatProg in it: the result's bytes.
+    std::string RestartAndReformatProg() {
+        TearDown();
+        SetUp();
+        ReformatProg();
+        return ReadFile(Path("PROG.WRK"));
+    }
     int Windows() { return static_cast<int>(EditorViews(*app_->deskTop).size()); }
     // Closed windows are deleted when the next event is read, as in the event loop.
     void Settle() {
@@ -404,13 +411,10 @@ TEST_F(ReformatWorkflowTest, ReplaceAnsweredNoOrCancelAtEachQuestion) {
         for (Command stop : {cmNo, cmCancel}) {
             if (c.answers.back() == cmCancel && stop == cmNo) continue;  // Yes/No/Cancel: Cancel only
             SCOPED_TRACE(std::string(c.name) + (stop == cmNo ? ", No" : ", Cancel"));
-            TearDown();
-            SetUp();
-            ReformatProg();
+            const std::string result = RestartAndReformatProg();
             c.prepare(*this);
             const bool hadBackup = fs::exists(Path("PROG.~AS"));
             const std::string backup = hadBackup ? ReadFile(Path("PROG.~AS")) : "";
-            const std::string result = ReadFile(Path("PROG.WRK"));
             const SourceDocument* sourceDocument = &Editor("PROG.PAS")->document();
             script_.answers.assign(c.answers.begin(), c.answers.end());
             script_.answers.back() = stop;
@@ -452,10 +456,7 @@ TEST_F(ReformatWorkflowTest, ReplaceYesToTheQuestionsOfModifiedWindowsUsesTheSav
 TEST_F(ReformatWorkflowTest, DeleteQuestionNoOrEscKeepsTheResult) {
     for (Command answer : {cmNo, cmCancel}) {
         SCOPED_TRACE(answer == cmNo ? "No" : "Esc");
-        TearDown();
-        SetUp();
-        ReformatProg();
-        const std::string result = ReadFile(Path("PROG.WRK"));
+        const std::string result = RestartAndReformatProg();
         Answer({cmYes, cmOK, answer});
         app_->ReplaceOriginal();
         EXPECT_EQ(script_.shown.back(), "Delete " + Path("PROG.WRK") + "?");
@@ -468,11 +469,8 @@ TEST_F(ReformatWorkflowTest, DeleteQuestionNoOrEscKeepsTheResult) {
 TEST_F(ReformatWorkflowTest, ExistingBackupYesReplacesItNoKeepsIt) {
     for (Command answer : {cmYes, cmNo}) {
         SCOPED_TRACE(answer == cmYes ? "Yes" : "No");
-        TearDown();
-        SetUp();
-        ReformatProg();
+        const std::string result = RestartAndReformatProg();
         WriteFile(Path("PROG.~AS"), "old backup\n");
-        const std::string result = ReadFile(Path("PROG.WRK"));
         if (answer == cmYes)
             Answer({cmYes, cmYes, cmOK, cmNo});
         else

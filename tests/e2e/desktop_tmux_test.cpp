@@ -7,38 +7,14 @@ namespace {
 
 using namespace pellux_e2e;
 
-// The status the shell wrote to `status` when the program ended (-1 when it did not end).
-int ExitStatus(const TmuxSession& tmux, const fs::path& status) {
-    std::string screen;
-    if (!tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; }, screen))
-        return -1;
-    std::ifstream in(status);
-    int code = -1;
-    in >> code;
-    return code;
-}
-
 TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    const char* exe = std::getenv("PELLUX_EXE");
-    if (exe == nullptr) GTEST_SKIP() << "PELLUX_EXE is not set (run under ctest)";
-
-    std::string tmpl = (fs::path(testing::TempDir()) / "pellux_e2e_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    fs::path home(tmpl);
-    fs::path status = home / "status";
-    // A copy of the program in the temporary directory makes that directory its home, so the
-    // run cannot touch the build's Pellux.INI.
-    fs::path copy = home / "pellux";
-    std::error_code ec;
-    fs::copy_file(exe, copy, ec);
-    ASSERT_FALSE(ec) << ec.message();
-    std::string command = "cd " + Quote(home.string()) + " && HOME=" + Quote(home.string()) +
-                          " TERM=xterm-256color " + Quote(copy.string()) + "; echo $? > " +
-                          Quote(status.string()) + "; sleep 30";
+    // A copy of the program in the temporary home makes that directory its home, so the run
+    // cannot touch the build's Pellux.INI.
+    const ProgramHome home("pellux_e2e");
+    if (!home.ready()) GTEST_SKIP() << home.skipped;
     {
         TmuxSession tmux;
-        ASSERT_TRUE(tmux.Start(command));
+        ASSERT_TRUE(tmux.Start(home.Command("", ProgramHome::kInheritedLocale)));
         std::string screen;
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "F1:Help"); }, screen)) << screen;
         EXPECT_EQ(Line(screen, 0).substr(0, 59), "  File  Edit  Window  Control  Format  Traverse  About(2.2)");
@@ -75,21 +51,21 @@ TEST(DesktopEndToEnd, MenuBarStatusLineFileMenuAndAltX) {
             << screen;
 
         tmux.Keys("M-x");
-        EXPECT_EQ(ExitStatus(tmux, status), 0);
+        EXPECT_EQ(home.ExitStatus(tmux), 0);
         // Back on the normal screen nothing was printed by the program.
         std::string after = tmux.Capture();
         EXPECT_EQ(after.find_first_not_of(" \n"), std::string::npos) << after;
     }
-    fs::remove_all(home);
 }
 
 // The installed program (cmake --install into a temporary prefix) finds its help in
 // share/pellux: F1 opens it at the contents, a link is followed, Esc comes back.
 TEST(DesktopEndToEnd, InstalledProgramShowsHelpFollowsALinkAndGoesBack) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    std::string tmpl = (fs::path(testing::TempDir()) / "pellux_e2e_help_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path prefix(tmpl);
+    // Its own prefix rather than a program home: the installed layout (bin/, share/) is tested.
+    const TemporaryDirectory installation("pellux_e2e_help");
+    ASSERT_FALSE(installation.path.empty());
+    const fs::path& prefix = installation.path;
     const fs::path status = prefix / "status";
     ASSERT_EQ(std::system(("cmake --install " + Quote(PELLUX_BINARY_DIR) + " --prefix " + Quote(prefix.string()) +
                            " >/dev/null")
@@ -130,7 +106,6 @@ TEST(DesktopEndToEnd, InstalledProgramShowsHelpFollowsALinkAndGoesBack) {
         tmux.Keys("M-x");
         EXPECT_EQ(ExitStatus(tmux, status), 0);
     }
-    fs::remove_all(prefix);
 }
 
 }  // namespace

@@ -9,14 +9,12 @@
 #include <string>
 
 #include "e2e/tmux_session.h"
+#include "support/test_files.h"
 
 namespace pellux_e2e {
 namespace {
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using pellux::test_files::ReadFile;
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
@@ -51,28 +49,11 @@ bool Focused(const std::string& screen, bool left) {
     return WindowRow(screen, 1, left).rfind("\xE2\x95\x94", 0) == 0;  // U+2554
 }
 
-// Why an end-to-end test cannot run here, or empty.
-std::string MissingForEndToEnd() {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) return "tmux is not installed";
-    if (std::getenv("PELLUX_EXE") == nullptr) return "PELLUX_EXE is not set (run under ctest)";
-    return {};
-}
-
-// A fresh temporary directory holding a copy of the program, which makes it the program's home
-// (so a run cannot touch the build's Pellux.INI); empty on failure.
-fs::path InstalledCopy(const std::string& prefix) {
-    std::string tmpl = (fs::path(testing::TempDir()) / (prefix + "_XXXXXX")).string();
-    if (mkdtemp(tmpl.data()) == nullptr) return {};
-    std::error_code ec;
-    fs::copy_file(std::getenv("PELLUX_EXE"), fs::path(tmpl) / "pellux", ec);
-    return ec ? fs::path() : fs::path(tmpl);
-}
-
 TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
-    if (const std::string why = MissingForEndToEnd(); !why.empty()) GTEST_SKIP() << why;
-    const fs::path home = InstalledCopy("pellux_reformat_e2e");
-    ASSERT_FALSE(home.empty());
-    const fs::path copy = home / "pellux";
+    const ProgramHome program("pellux_reformat_e2e");
+    if (!program.ready()) GTEST_SKIP() << program.skipped;
+    const fs::path& home = program.dir;
+    const fs::path copy = program.program();
     const fs::path work = home / "src";
     fs::create_directories(work);
     const std::string source = SampleProgram();
@@ -86,16 +67,12 @@ TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
                            " /B /S PROG.PAS >/dev/null")
                               .c_str()),
               0);
-    const std::string batchOutput = ReadBytes(batch / "PROG.PAS");
+    const std::string batchOutput = ReadFile(batch / "PROG.PAS");
     ASSERT_NE(batchOutput, source);
 
-    const fs::path status = home / "status";
-    const std::string command = "cd " + Quote(work.string()) + " && HOME=" + Quote(home.string()) +
-                                " TERM=xterm-256color " + Quote(copy.string()) + " PROG.PAS 12 3; echo $? > " +
-                                Quote(status.string()) + "; sleep 30";
     {
         TmuxSession tmux;
-        ASSERT_TRUE(tmux.Start(command));
+        ASSERT_TRUE(tmux.Start(program.Command("PROG.PAS 12 3", ProgramHome::kInheritedLocale, work)));
         std::string screen;
         // The start-up file with its cursor at line 12, column 3.
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "PROG.PAS") && Contains(s, " 12:3 "); },
@@ -170,30 +147,21 @@ TEST(ReformatEndToEnd, ReformatAlignReplaceDeleteAndExit) {
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return !Contains(s, "PROG.WRK"); }, screen)) << screen;
 
         tmux.Keys("M-x");
-        ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
-                                 screen))
-            << screen;
-        std::ifstream in(status);
-        int code = -1;
-        in >> code;
-        EXPECT_EQ(code, 0);
+        ASSERT_TRUE(program.Ended(tmux, screen)) << screen;
+        EXPECT_EQ(program.ExitStatus(tmux), 0);
     }
-    EXPECT_EQ(ReadBytes(work / "PROG.~AS"), source);  // the backup is the old source, byte for byte
-    EXPECT_EQ(ReadBytes(work / "PROG.PAS"), batchOutput);
+    EXPECT_EQ(ReadFile(work / "PROG.~AS"), source);  // the backup is the old source, byte for byte
+    EXPECT_EQ(ReadFile(work / "PROG.PAS"), batchOutput);
     EXPECT_FALSE(fs::exists(work / "PROG.WRK"));
-    fs::remove_all(home);
 }
 
 TEST(ReformatEndToEnd, EscdelayKeepsASlowAltLOneKey) {
-    if (const std::string why = MissingForEndToEnd(); !why.empty()) GTEST_SKIP() << why;
-    const fs::path home = InstalledCopy("pellux_escdelay_e2e");
-    ASSERT_FALSE(home.empty());
-    WriteBytes(home / "PROG.PAS", SampleProgram());
-    const std::string command = "cd " + Quote(home.string()) + " && HOME=" + Quote(home.string()) +
-                                " ESCDELAY=600 TERM=xterm-256color ./pellux PROG.PAS; sleep 30";
+    const ProgramHome home("pellux_escdelay_e2e");
+    if (!home.ready()) GTEST_SKIP() << home.skipped;
+    WriteBytes(home.dir / "PROG.PAS", SampleProgram());
     {
         TmuxSession tmux;
-        ASSERT_TRUE(tmux.Start(command));
+        ASSERT_TRUE(tmux.Start(home.Command("PROG.PAS", "ESCDELAY=600")));
         std::string screen;
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, " 1:1 "); }, screen)) << screen;
         // Esc and "l" 150 ms apart, as over a slow link: still Alt-L, which finds no partner.
@@ -207,18 +175,16 @@ TEST(ReformatEndToEnd, EscdelayKeepsASlowAltLOneKey) {
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return !Contains(s, "Need both"); }, screen)) << screen;
         EXPECT_TRUE(Contains(Line(screen, 2), "program Sample;")) << screen;  // no "l" typed
     }
-    fs::remove_all(home);
 }
 
 TEST(ReformatEndToEnd, TerminationSignalRestoresTheTerminal) {
-    if (const std::string why = MissingForEndToEnd(); !why.empty()) GTEST_SKIP() << why;
-    const fs::path home = InstalledCopy("pellux_signal_e2e");
-    ASSERT_FALSE(home.empty());
-    const fs::path pid = home / "pid", status = home / "status";
+    const ProgramHome home("pellux_signal_e2e");
+    if (!home.ready()) GTEST_SKIP() << home.skipped;
+    const fs::path pid = home.dir / "pid", status = home.status();
     // The shell prints a line of its own after the program ended; the program's screen is gone.
-    const std::string command = "cd " + Quote(home.string()) + " && HOME=" + Quote(home.string()) +
-                                " TERM=xterm-256color sh -c 'echo $$ > pid; exec ./pellux'; echo \"ended $?\"" +
-                                " > " + Quote(status.string()) + "; echo AFTER; sleep 30";
+    const std::string command = home.Environment(ProgramHome::kInheritedLocale) +
+                                " sh -c 'echo $$ > pid; exec ./pellux'; echo \"ended $?\"" + " > " +
+                                Quote(status.string()) + "; echo AFTER; sleep 30";
     {
         TmuxSession tmux;
         ASSERT_TRUE(tmux.Start(command));
@@ -231,9 +197,8 @@ TEST(ReformatEndToEnd, TerminationSignalRestoresTheTerminal) {
         ASSERT_EQ(::kill(static_cast<pid_t>(id), SIGTERM), 0);
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "AFTER"); }, screen)) << screen;
         EXPECT_FALSE(Contains(screen, "F1:Help")) << screen;  // the normal screen is back
-        EXPECT_EQ(ReadBytes(status), "ended 143\n");           // ended by the signal itself
+        EXPECT_EQ(ReadFile(status), "ended 143\n");           // ended by the signal itself
     }
-    fs::remove_all(home);
 }
 
 }  // namespace

@@ -9,14 +9,12 @@
 #include <string>
 
 #include "e2e/tmux_session.h"
+#include "support/test_files.h"
 
 namespace pellux_e2e {
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using pellux::test_files::ReadFile;
 
 int Int16At(const std::string& bytes, std::size_t at) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -45,27 +43,15 @@ constexpr const char* kSource =
     "end.\n";
 
 TEST(SettingsEndToEnd, GeneralDialogChangesIndentSpacesAndRightMarginForTheNextReformat) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    const char* exe = std::getenv("PELLUX_EXE");
-    if (exe == nullptr) GTEST_SKIP() << "PELLUX_EXE is not set (run under ctest)";
-
-    std::string tmpl = (fs::path(testing::TempDir()) / "pellux_settings_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path home(tmpl);
-    const fs::path status = home / "status";
-    const fs::path copy = home / "pellux";  // its directory is its home: Pellux.INI goes there
-    std::error_code ec;
-    fs::copy_file(exe, copy, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    const ProgramHome program("pellux_settings");
+    if (!program.ready()) GTEST_SKIP() << program.skipped;
+    const fs::path& home = program.dir;  // the program's directory is its home: Pellux.INI goes there
     std::ofstream(home / "DEMO.PAS", std::ios::binary) << kSource;
     const fs::path ini = home / "Pellux.INI";
 
-    const std::string command = "cd " + Quote(home.string()) + " && HOME=" + Quote(home.string()) +
-                                " TERM=xterm-256color " + Quote(copy.string()) + " DEMO.PAS; echo $? > " +
-                                Quote(status.string()) + "; sleep 30";
     {
         TmuxSession tmux;
-        ASSERT_TRUE(tmux.Start(command));
+        ASSERT_TRUE(tmux.Start(program.Command("DEMO.PAS", ProgramHome::kInheritedLocale)));
         std::string screen;
         ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "DEMO.PAS") && Contains(s, "F1:Help"); },
                                  screen))
@@ -105,9 +91,7 @@ TEST(SettingsEndToEnd, GeneralDialogChangesIndentSpacesAndRightMarginForTheNextR
         EXPECT_TRUE(Contains(screen, "\u2551        begin")) << screen;
 
         Key(tmux, "M-x");
-        ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
-                                 screen))
-            << screen;
+        ASSERT_TRUE(program.Ended(tmux, screen)) << screen;
     }
 
     const std::string result = ReadFile(home / "DEMO.WRK");
@@ -118,7 +102,6 @@ TEST(SettingsEndToEnd, GeneralDialogChangesIndentSpacesAndRightMarginForTheNextR
     EXPECT_TRUE(Contains(result, "\n    total := 0;\n")) << result;
     EXPECT_TRUE(Contains(result, "(*" + std::string(56, '-') + "*)")) << result;
     EXPECT_EQ(ReadFile(home / "DEMO.PAS"), kSource);
-    fs::remove_all(home);
 }
 
 }  // namespace

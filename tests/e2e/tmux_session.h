@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -89,12 +90,50 @@ inline std::string Line(const std::string& screen, int n) {
     return screen.substr(start, screen.find('\n', start) - start);
 }
 
+// Waits for the shell to write the program's exit status to `status` ("0\n").
+inline bool StatusWritten(const TmuxSession& tmux, const fs::path& status, std::string& screen) {
+    return tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
+                        screen);
+}
+
+// The status the shell wrote to `status` when the program ended (-1 when it did not end).
+inline int ExitStatus(const TmuxSession& tmux, const fs::path& status) {
+    std::string screen;
+    if (!StatusWritten(tmux, status, screen)) return -1;
+    std::ifstream in(status);
+    int code = -1;
+    in >> code;
+    return code;
+}
+
+// A fresh directory under the test's temporary directory, removed with the object whatever ends
+// the test (a failed assertion too); `path` is empty when it could not be made.
+class TemporaryDirectory {
+public:
+    explicit TemporaryDirectory(const std::string& prefix) {
+        std::string tmpl = (fs::path(testing::TempDir()) / (prefix + "_XXXXXX")).string();
+        if (mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    fs::path path;
+};
+
 // A temporary home with a copy of the program in it (so a run cannot touch the build's
 // Pellux.INI), removed with the object. `ready()` is false, with the reason in `skipped`, when
 // tmux or the program is not there.
 class ProgramHome {
 public:
-    explicit ProgramHome(const std::string& prefix) {
+    // The locale most runs are given, or none set (the run inherits the test's).
+    static constexpr const char* kUtf8Locale = "LANG=C.UTF-8 LC_ALL=C.UTF-8";
+    static constexpr const char* kInheritedLocale = "";
+
+    explicit ProgramHome(const std::string& prefix) : folder_(prefix), dir(folder_.path) {
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
             skipped = "tmux is not installed";
             return;
@@ -104,37 +143,42 @@ public:
             skipped = "PELLUX_EXE is not set (run under ctest)";
             return;
         }
-        std::string tmpl = (fs::path(testing::TempDir()) / (prefix + "_XXXXXX")).string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
+        if (dir.empty()) {
             skipped = "no temporary directory";
             return;
         }
-        dir = tmpl;
         std::error_code ec;
-        fs::copy_file(exe, dir / "pellux", ec);
+        fs::copy_file(exe, program(), ec);
         if (ec) skipped = "cannot copy the program: " + ec.message();
-    }
-    ~ProgramHome() {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
     }
     ProgramHome(const ProgramHome&) = delete;
     ProgramHome& operator=(const ProgramHome&) = delete;
     bool ready() const { return skipped.empty(); }
-    // The shell command that runs the program with `arguments` in a UTF-8 locale, its exit
-    // status then written to the file "status".
-    std::string Command(const std::string& arguments) const {
-        return "cd " + Quote(dir.string()) + " && HOME=" + Quote(dir.string()) +
-               " LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color ./pellux " + arguments + "; echo $? > " +
-               Quote((dir / "status").string()) + "; sleep 30";
+    fs::path program() const { return dir / "pellux"; }
+    fs::path status() const { return dir / "status"; }
+    // The start of a shell command: into `workDirectory` (the home when empty), with HOME the
+    // home and `environment` (NAME=value ...) and the terminal set.
+    std::string Environment(const std::string& environment = kUtf8Locale, const fs::path& workDirectory = {}) const {
+        const fs::path work = workDirectory.empty() ? dir : workDirectory;
+        return "cd " + Quote(work.string()) + " && HOME=" + Quote(dir.string()) + " " +
+               (environment.empty() ? "" : environment + " ") + "TERM=xterm-256color";
+    }
+    // The shell command that runs the program with `arguments` (in a UTF-8 locale unless told
+    // otherwise), its exit status then written to the file "status".
+    std::string Command(const std::string& arguments, const std::string& environment = kUtf8Locale,
+                        const fs::path& workDirectory = {}) const {
+        return Environment(environment, workDirectory) + " " + Quote(program().string()) + " " + arguments +
+               "; echo $? > " + Quote(status().string()) + "; sleep 30";
     }
     // Waits for the program to end; its exit status as written ("0\n").
-    bool Ended(const TmuxSession& tmux, std::string& screen) const {
-        const fs::path status = dir / "status";
-        return tmux.WaitFor([&](const std::string&) { return fs::exists(status) && fs::file_size(status) > 0; },
-                            screen);
-    }
+    bool Ended(const TmuxSession& tmux, std::string& screen) const { return StatusWritten(tmux, status(), screen); }
+    // Waits for the program to end: its exit status, -1 when it did not end.
+    int ExitStatus(const TmuxSession& tmux) const { return pellux_e2e::ExitStatus(tmux, status()); }
 
+private:
+    TemporaryDirectory folder_;  // first: `dir` is its path
+
+public:
     fs::path dir;
     std::string skipped;
 };

@@ -5,16 +5,14 @@
 #include <sstream>
 
 #include "options/settings.h"
+#include "support/test_files.h"
 #include "tmux_session.h"
 
 namespace {
 
 using namespace pellux_e2e;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using pellux::test_files::ReadFile;
 
 const char* const kMain =
     "program Main;\n"
@@ -94,14 +92,14 @@ TEST_F(TraversalEndToEnd, DefinitionIntoAUnitBacktrackAndSelectBlock) {
     tmux.Keys("F2");
     ASSERT_TRUE(tmux.WaitFor(
         [&](const std::string&) {
-            const std::string text = ReadAll(home_.dir / "main.pas");
+            const std::string text = ReadFile(home_.dir / "main.pas");
             return Contains(text, "end.\nprocedure Show;\nbegin\n  Draw(1);\nend;");
         },
         screen))
-        << ReadAll(home_.dir / "main.pas") << "\n" << screen;
+        << ReadFile(home_.dir / "main.pas") << "\n" << screen;
     tmux.Keys("M-x");
     ASSERT_TRUE(home_.Ended(tmux, screen)) << screen;
-    EXPECT_EQ(ReadAll(home_.dir / "status"), "0\n");
+    EXPECT_EQ(ReadFile(home_.dir / "status"), "0\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace pellux {
 namespace {
 
 using engine_testing::EngineWorld;
-using engine_testing::ReadBytes;
+using test_files::ReadFile;
 
 struct RunResult {
     AbortCode code = AbortCode::No;
@@ -41,7 +41,7 @@ protected:
         engine.StartRun(document, outputName, RunMode::Reformat);
         if (!world.abort.aborted()) engine.RunAll();
         engine.FinishRun();
-        return RunResult{world.abort.code(), ReadBytes(outputName)};
+        return RunResult{world.abort.code(), ReadFile(outputName)};
     }
 
     EngineWorld world;
@@ -125,7 +125,7 @@ TEST_F(EngineRunTest, ForbiddenWordBeforeTheProgram) {
     EXPECT_EQ(world.abort.code(), AbortCode::UnexpectedToken);
     EXPECT_EQ(world.abort.message(), "if");
     // The failed start closed the output: what came before the error is in the file.
-    EXPECT_EQ(ReadBytes(outputName), "{ c }\n");
+    EXPECT_EQ(ReadFile(outputName), "{ c }\n");
 }
 
 TEST_F(EngineRunTest, InterfacePartCopiedAsItStands) {
@@ -240,7 +240,7 @@ TEST_F(EngineRunTest, WordsAreRecasedThroughTheCapitalizer) {
     engine.RunAll();
     engine.FinishRun();
     EXPECT_EQ(world.abort.code(), AbortCode::No);
-    EXPECT_EQ(ReadBytes(outputName),
+    EXPECT_EQ(ReadFile(outputName),
               Lines({"PROGRAM foo;", kBreak, "BEGIN", "  x := ord('A')", "END."}));
 }
 
@@ -314,7 +314,7 @@ TEST_F(EngineRunTest, RunIntoMemoryMatchesRunIntoAFile) {
         engine.StartRun(document, outputName, RunMode::Reformat);
         engine.RunAll();
         engine.FinishRun();
-        EXPECT_EQ(ReadBytes(outputName), toFile.output) << "round " << round;
+        EXPECT_EQ(ReadFile(outputName), toFile.output) << "round " << round;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "tokens/token_kinds.h"
+#include "support/test_files.h"
 
 namespace pellux::engine_testing {
 
@@ -27,12 +28,7 @@ inline std::string MakeTempDir() {
     return pattern;
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::ReadFile;
 
 inline void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

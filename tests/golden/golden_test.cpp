@@ -21,7 +21,7 @@ namespace {
 
 using layout_testing::FirstDifference;
 using layout_testing::FormatText;
-using layout_testing::ReadBytes;
+using test_files::ReadFile;
 using layout_testing::WriteBytes;
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ class GoldenTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(GoldenTest, FormatsToExpectedAndStaysStable) {
     const fs::path dir = CasesDirectory();
     const std::string name = GetParam();
-    const std::string input = ReadBytes((dir / (name + ".pas")).string());
+    const std::string input = ReadFile((dir / (name + ".pas")).string());
     const fs::path expectedPath = dir / (name + ".expected.pas");
     const fs::path actualPath = dir / (name + ".actual.pas");
     const fs::path optionsPath = dir / (name + ".options");
@@ -59,7 +59,7 @@ TEST_P(GoldenTest, FormatsToExpectedAndStaysStable) {
     Settings settings = DefaultSettings();
     if (fs::exists(optionsPath)) {
         std::string error;
-        ASSERT_TRUE(layout_testing::ApplyOptionsText(ReadBytes(optionsPath.string()), settings,
+        ASSERT_TRUE(layout_testing::ApplyOptionsText(ReadFile(optionsPath.string()), settings,
                                                      error))
             << optionsPath << ": " << error;
     }
@@ -75,7 +75,7 @@ TEST_P(GoldenTest, FormatsToExpectedAndStaysStable) {
     }
     ASSERT_TRUE(fs::exists(expectedPath))
         << expectedPath << " is missing; run scripts/update-golden.sh and review it";
-    const std::string expected = ReadBytes(expectedPath.string());
+    const std::string expected = ReadFile(expectedPath.string());
     if (result.output != expected) {
         WriteBytes(actualPath.string(), result.output);
         ADD_FAILURE() << name << ": output differs from " << expectedPath.filename() << "; "

@@ -1,18 +1,17 @@
 // Load Help File: the mark-up, the display lines with their colours, topics and links.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "help/help.h"
 #include "platform/platform.h"
 #include "report/messages.h"
-#include "help_test_support.h"
 #include "support/test_files.h"
 
 namespace pellux {
 namespace {
 
-using help_testing::TempDir;
 using test_files::WriteFile;
 
 // The text's own display lines (after the two instruction lines), trailing blanks removed.
@@ -187,8 +186,8 @@ TEST(HelpFile, Utf8TextTakesOneCellACharacter) {
 }
 
 TEST(HelpFile, LoadReadsTheFileAndAMissingFileLeavesTheTablesEmpty) {
-    TempDir dir;
-    const std::string name = dir.path() + "/Pellux.TPC";
+    const std::string dir = test_files::FreshTestDirectory("pellux_help");
+    const std::string name = dir + "/Pellux.TPC";
     WriteFile(name, "\\topic A`\nline\n");
     std::ostringstream console;
     Messages messages(console);
@@ -197,9 +196,10 @@ TEST(HelpFile, LoadReadsTheFileAndAMissingFileLeavesTheTablesEmpty) {
     LoadHelpFile(files, messages, name, text);
     EXPECT_EQ(ShownLines(text), std::vector<std::string>{"line"});
     HelpText missing;
-    LoadHelpFile(files, messages, dir.path() + "/none.TPC", missing);
+    LoadHelpFile(files, messages, dir + "/none.TPC", missing);
     EXPECT_TRUE(missing.lines.empty());
     EXPECT_EQ(console.str(), "");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

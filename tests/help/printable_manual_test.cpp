@@ -2,10 +2,10 @@
 // it keeps whole, and its messages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "help/help.h"
-#include "help_test_support.h"
 #include "platform/platform.h"
 #include "report/messages.h"
 #include "report/progress.h"
@@ -14,7 +14,6 @@
 namespace pellux {
 namespace {
 
-using help_testing::TempDir;
 using test_files::Exists;
 using test_files::ReadFile;
 using test_files::WriteFile;
@@ -54,15 +53,19 @@ protected:
         messages_.setInteractive(true);
         progress_.setWindow(&window_);
     }
+    ~PrintableManualTest() override {
+        std::error_code error;
+        std::filesystem::remove_all(dir_, error);
+    }
     bool Make(std::vector<Command> answers) {
         boxes_ = std::make_unique<ScriptedBoxes>(std::move(answers));
         messages_.setBoxes(boxes_.get());
         return MakePrintableManual(files_, messages_, progress_, manual_, print_);
     }
 
-    TempDir dir_;
-    const std::string manual_ = dir_.path() + "/Pellux.DOC";
-    const std::string print_ = dir_.path() + "/Pellux.PRN";
+    const std::string dir_ = test_files::FreshTestDirectory("pellux_help");
+    const std::string manual_ = dir_ + "/Pellux.DOC";
+    const std::string print_ = dir_ + "/Pellux.PRN";
     std::ostringstream console_;
     Messages messages_;
     Progress progress_;
@@ -131,7 +134,7 @@ TEST_F(PrintableManualTest, AMissingManualOrAnUnwritableCopyIsReported) {
     EXPECT_FALSE(Exists(print_));
 
     WriteFile(manual_, "text\n");
-    const std::string nowhere = dir_.path() + "/no such folder/Pellux.PRN";
+    const std::string nowhere = dir_ + "/no such folder/Pellux.PRN";
     boxes_ = std::make_unique<ScriptedBoxes>(std::vector<Command>{cmYes, cmOK});
     messages_.setBoxes(boxes_.get());
     EXPECT_FALSE(MakePrintableManual(files_, messages_, progress_, manual_, nowhere));

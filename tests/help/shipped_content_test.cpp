@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,7 +14,6 @@
 #include "app/program.h"
 #include "dialogs/dialogs.h"
 #include "help/help.h"
-#include "help_test_support.h"
 #include "layout/layout_harness.h"
 #include "layout/options_text.h"
 #include "support/test_files.h"
@@ -102,10 +102,16 @@ TEST(ShippedHelp, EveryRowOfTheTopicTableHasItsTopic) {
 class ShippedHelpApp : public testing::Test {
 protected:
     void SetUp() override {
-        program_ = std::make_unique<Program>(console_, nullptr, home_.path() + "/");
+        home_ = test_files::FreshTestDirectory("pellux_help");
+        program_ = std::make_unique<Program>(console_, nullptr, home_ + "/");
         app_ = std::make_unique<PelluxApp>(screen_, *program_);
     }
-    help_testing::TempDir home_;
+    void TearDown() override {
+        app_.reset();
+        program_.reset();
+        std::filesystem::remove_all(home_);
+    }
+    std::string home_;
     std::ostringstream console_;
     MemoryBackend screen_;
     std::unique_ptr<Program> program_;

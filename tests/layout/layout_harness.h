@@ -22,6 +22,7 @@
 #include "options/settings.h"
 #include "platform/platform.h"
 #include "tokens/token_kinds.h"
+#include "support/test_files.h"
 
 namespace pellux::layout_testing {
 
@@ -31,12 +32,7 @@ struct FormatResult {
     std::string message;  // the abort message, empty after a clean run
 };
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::ReadFile;
 
 inline void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -77,7 +73,7 @@ inline FormatResult RunText(std::string_view source, const Settings& settings, R
         result.code = abort.code();
         if (abort.aborted()) result.message = abort.message();
     }
-    if (mode == RunMode::Reformat) result.output = ReadBytes(dir + "/SOURCE.WRK");
+    if (mode == RunMode::Reformat) result.output = ReadFile(dir + "/SOURCE.WRK");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return result;

@@ -288,7 +288,7 @@ TEST_F(BuildSymbolsTest, OnlyAStrictlyNewerCacheIsRead) {
             // The cache was rewritten from the scan.
             std::string expected;
             ASSERT_TRUE(EncodeSymbolCache(table, expected));
-            EXPECT_EQ(ReadBytes(Path("P.sym")), expected) << when;
+            EXPECT_EQ(ReadFile(Path("P.sym")), expected) << when;
         }
         EXPECT_FALSE(document->symbolsStale());
     }
@@ -339,7 +339,7 @@ TEST_F(BuildSymbolsTest, ASourceNamedLikeACacheIsIndexedInMemoryOnly) {
     EXPECT_EQ(result.code, AbortCode::No);
     EXPECT_EQ(result.source, SymbolSource::Scan);
     EXPECT_EQ(document->symbolTable().count(), 1u);
-    EXPECT_EQ(ReadBytes(source), kSmallProgram);  // the source is untouched
+    EXPECT_EQ(ReadFile(source), kSmallProgram);  // the source is untouched
 }
 
 TEST_F(BuildSymbolsTest, ADotInTheDirectoryKeepsTheCacheInTheSourcesDirectory) {
@@ -357,7 +357,7 @@ TEST_F(BuildSymbolsTest, AModifiedDocumentIsScannedFromMemoryAndLeavesAnEmptyCac
     const std::string source = WriteSource("P.PAS", kSmallProgram);
     auto document = Load(source);
     ASSERT_EQ(Build(*document).source, SymbolSource::Scan);
-    ASSERT_GT(ReadBytes(Path("P.sym")).size(), 0u);
+    ASSERT_GT(ReadFile(Path("P.sym")).size(), 0u);
 
     document->PutLine(2, "  Total: Integer;");
     document->MarkModified();
@@ -367,7 +367,7 @@ TEST_F(BuildSymbolsTest, AModifiedDocumentIsScannedFromMemoryAndLeavesAnEmptyCac
     EXPECT_EQ(document->symbolTable().entry(0).name, "TOTAL");  // the text in memory
     EXPECT_FALSE(document->symbolsStale());
     ASSERT_TRUE(Exists(Path("P.sym")));
-    EXPECT_EQ(ReadBytes(Path("P.sym")).size(), 0u);  // the text on disk differs
+    EXPECT_EQ(ReadFile(Path("P.sym")).size(), 0u);  // the text on disk differs
 
     // The next build removes the empty cache; the table itself is current.
     EXPECT_EQ(Build(*document).source, SymbolSource::Current);
@@ -378,7 +378,7 @@ TEST_F(BuildSymbolsTest, AModifiedDocumentIsScannedFromMemoryAndLeavesAnEmptyCac
     auto fresh = Load(source);
     EXPECT_EQ(Build(*fresh).source, SymbolSource::Scan);
     EXPECT_EQ(fresh->symbolTable().entry(0).name, "COUNT");
-    EXPECT_GT(ReadBytes(Path("P.sym")).size(), 0u);
+    EXPECT_GT(ReadFile(Path("P.sym")).size(), 0u);
 }
 
 TEST_F(BuildSymbolsTest, AnEmptyCacheIsRemovedBeforeTheFreshnessTest) {
@@ -390,7 +390,7 @@ TEST_F(BuildSymbolsTest, AnEmptyCacheIsRemovedBeforeTheFreshnessTest) {
     EXPECT_EQ(result.source, SymbolSource::Scan);
     EXPECT_FALSE(result.cacheDiscarded);
     EXPECT_EQ(document->symbolTable().count(), 1u);
-    EXPECT_GT(ReadBytes(Path("P.sym")).size(), 0u);
+    EXPECT_GT(ReadFile(Path("P.sym")).size(), 0u);
 }
 
 }  // namespace

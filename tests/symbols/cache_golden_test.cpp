@@ -119,7 +119,7 @@ TEST_F(CacheGolden, ScanWritesTheExpectedBytes) {
     const BuildSymbolsResult result = Build(*document);
     ASSERT_EQ(result.code, AbortCode::No) << program_->abort.lastReport();
     EXPECT_EQ(result.source, SymbolSource::Scan);
-    const std::string written = ReadBytes(Path("SHAPES.sym"));
+    const std::string written = ReadFile(Path("SHAPES.sym"));
     const std::string expected = ExpectedBytes();
     EXPECT_EQ(written, expected) << "written:" << HexDump(written) << "\nexpected:"
                                  << HexDump(expected);

@@ -80,7 +80,7 @@ protected:
 
     Landing SearchFrom(const std::string& file, int line, int column, bool relaxed = false) {
         Landing landing;
-        boxes_.texts.clear();
+        ClearBoxes();
         port_.SelectEditor(file);
         SourceDocument& document = *port_.CurrentDocument();
         document.SetCursor(static_cast<std::int16_t>(column), static_cast<std::int16_t>(line));

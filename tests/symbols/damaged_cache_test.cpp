@@ -44,7 +44,7 @@ protected:
         source_ = WriteSource("GEO.PAS", kUnit);
         auto document = Load(source_);
         ASSERT_EQ(Build(*document).code, AbortCode::No) << program_->abort.lastReport();
-        good_ = ReadBytes(Path("GEO.sym"));
+        good_ = ReadFile(Path("GEO.sym"));
         ASSERT_GT(good_.size(), 100u);
         expected_ = document->symbolTable().entries();
         levels_ = *document->symbolTable().lineLevels();
@@ -63,7 +63,7 @@ protected:
         EXPECT_EQ(document->symbolTable().entries(), expected_) << what;
         ASSERT_NE(document->symbolTable().lineLevels(), nullptr) << what;
         EXPECT_EQ(*document->symbolTable().lineLevels(), levels_) << what;
-        EXPECT_EQ(ReadBytes(Path("GEO.sym")), good_) << what;
+        EXPECT_EQ(ReadFile(Path("GEO.sym")), good_) << what;
     }
 
     std::string source_;

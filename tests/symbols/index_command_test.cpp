@@ -106,9 +106,9 @@ void CheckFolderIsIndexed(const std::string& folder, std::size_t minimumSources)
     ASSERT_TRUE(WIFEXITED(status)) << "the program did not exit normally: " << status;
     const int exitCode = WEXITSTATUS(status);
 
-    const std::vector<std::string> lines = Lines(ReadBytes(out));
-    EXPECT_EQ(ReadBytes(err), "");
-    ASSERT_EQ(lines.size(), sources + 1) << ReadBytes(out);
+    const std::vector<std::string> lines = Lines(ReadFile(out));
+    EXPECT_EQ(ReadFile(err), "");
+    ASSERT_EQ(lines.size(), sources + 1) << ReadFile(out);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex(R"((\d+) indexed, (\d+) aborted)")))
         << lines.back();

@@ -20,6 +20,7 @@
 #include "document/document.h"
 #include "options/settings.h"
 #include "symbols/symbols.h"
+#include "support/test_files.h"
 
 namespace pellux {
 
@@ -44,12 +45,7 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_files::ReadFile;
 
 inline bool Exists(const std::string& path) {
     struct stat st {};

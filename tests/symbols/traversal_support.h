@@ -137,6 +137,19 @@ protected:
         document.SetCursor(p.column, p.line);
     }
 
+    // Forgets the messages shown so far.
+    void ClearBoxes() {
+        boxes_.texts.clear();
+        boxes_.options.clear();
+    }
+    void ExpectNoBox() const { EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_); }
+    // Exactly one message was shown since ClearBoxes: `text`, with `options`.
+    void ExpectOneBox(const std::string& text, MessageOptions options) const {
+        ASSERT_EQ(boxes_.texts.size(), 1u) << LastText(boxes_);
+        EXPECT_EQ(boxes_.texts[0], text);
+        EXPECT_EQ(boxes_.options[0], options);
+    }
+
     std::string Current() const { return port_.CurrentName(); }
     TextPosition Cursor() { return port_.CurrentDocument()->GetCursor(); }
 

@@ -157,9 +157,9 @@ TEST_F(DefinitionSearch, JumpsToTheDeclarationTheScopeRulesChoose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes_.texts.clear();
+        ClearBoxes();
         EXPECT_EQ(Search(c.from, c.relaxed), c.to);
-        EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
+        ExpectNoBox();
     }
 }
 
@@ -184,12 +184,9 @@ TEST_F(DefinitionSearch, RefusesWithTheMessageOfEachCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes_.texts.clear();
-        boxes_.options.clear();
+        ClearBoxes();
         EXPECT_EQ(Search(c.from, c.relaxed), c.from) << "the cursor stays, or is put back";
-        ASSERT_EQ(boxes_.texts.size(), 1u);
-        EXPECT_EQ(boxes_.texts[0], c.message);
-        EXPECT_EQ(boxes_.options[0], c.options);
+        ExpectOneBox(c.message, c.options);
         EXPECT_EQ(traversal_->backtrack().Depth(), 0) << "a failed search pops its entry";
     }
 }
@@ -203,8 +200,7 @@ TEST_F(DefinitionSearch, AnExpressionAfterABracketCannotBeScanned) {
     for (const auto& [needle, message] :
          std::vector<std::pair<std::string, std::string>>{{"Field", "Cannot scan expression -- )"},
                                                           {"Item", "Cannot scan expression -- ]"}}) {
-        boxes_.texts.clear();
-        boxes_.options.clear();
+        ClearBoxes();
         Put(d, Where(d, 2, needle, 1));
         traversal_->setRelaxedRules(false);
         traversal_->DefinitionSearch();
@@ -236,17 +232,14 @@ TEST_F(DefinitionSearch, InheritedNamesTheParentOrSaysWhyNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes_.texts.clear();
-        boxes_.options.clear();
+        ClearBoxes();
         Put(d, c.from);
         if (c.command) {
             traversal_->Inherited();
         } else {
             traversal_->DefinitionSearch();
         }
-        ASSERT_EQ(boxes_.texts.size(), 1u);
-        EXPECT_EQ(boxes_.texts[0], c.message);
-        EXPECT_EQ(boxes_.options[0], c.options);
+        ExpectOneBox(c.message, c.options);
         EXPECT_EQ(traversal_->backtrack().Depth(), 0);
     }
 }
@@ -383,9 +376,9 @@ TEST_F(UnitLookup, FindsTheUnitThatDeclaresTheName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes_.texts.clear();
+        ClearBoxes();
         const TextPosition to = Search(c.from);
-        EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
+        ExpectNoBox();
         EXPECT_EQ(Current(), Path(c.unit)) << "the unit's window is the Current Editor";
         SourceDocument& unit = *port_.CurrentDocument();
         EXPECT_EQ(to, LastOf(unit, c.line, c.name));
@@ -485,7 +478,7 @@ TEST_F(UnitLookup, ACacheThatCannotBeWrittenIsSkippedSilently) {
     shapes->SetCursor(Where(*shapes, 11, "Helper").column, 11);
     traversal.DefinitionSearch();
     EXPECT_TRUE(faulty.failed());
-    EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
+    ExpectNoBox();
     EXPECT_EQ(port.CurrentName(), Path("lib/Helpers.pp"));
     EXPECT_TRUE(Exists(Path("shapes.sym")));
     EXPECT_FALSE(Exists(Path("lib/Helpers.sym")));
@@ -563,11 +556,11 @@ TEST_F(BlockSelect, MarksTheWholeConstruct) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes_.texts.clear();
+        ClearBoxes();
         Put(b, c.cursor);
         const int syncs = port_.syncs;
         traversal_->PascalBlockSelect();
-        EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
+        ExpectNoBox();
         EXPECT_EQ(b.blockStart(), c.start);
         EXPECT_EQ(b.blockEnd(), c.end);
         EXPECT_EQ(port_.syncs, syncs + 1);
@@ -587,8 +580,7 @@ TEST_F(BlockSelect, RefusesAWordThatStartsNoBlock) {
         {Where(b, 11, "X"), {"Cannot scan expression -- )", " not selectable block"}},
     };
     for (const Case& c : cases) {
-        boxes_.texts.clear();
-        boxes_.options.clear();
+        ClearBoxes();
         b.ClearBlock();
         Put(b, c.cursor);
         traversal_->PascalBlockSelect();
@@ -608,7 +600,7 @@ TEST_F(BlockSelect, ReadsTheRelaxedRulesLastSet) {
     traversal_->setRelaxedRules(true);
     Put(d, Where(d, 2, "begin"));
     traversal_->PascalBlockSelect();
-    EXPECT_TRUE(boxes_.texts.empty()) << LastText(boxes_);
+    ExpectNoBox();
     EXPECT_EQ(d.blockStart(), Where(d, 2, "begin"));
     EXPECT_EQ(d.blockEnd(), Where(d, 3, "."));
 }
