@@ -3,11 +3,13 @@
 // text marks a block, which Copy and Paste put at the end of the file; the wheel scrolls.
 #include <fstream>
 
+#include "support/test_files.h"
 #include "tmux_session.h"
 
 namespace {
 
 using namespace pellux_e2e;
+using pellux::test_files::ReadFile;
 
 // A press or a release of the left button, or a drag with it held, at the 0-based cell (x, y).
 std::string Press(int x, int y) { return "\x1b[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "M"; }
@@ -23,11 +25,6 @@ std::string Numbered(int count) {
     std::string text = "program Lines;\nbegin\n";
     for (int i = 1; i <= count; ++i) text += "  writeln('line " + std::to_string(i) + "');\n";
     return text + "end.\n";
-}
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(MouseEndToEnd, MenuClicksDragCopyPasteAndTheWheel) {
@@ -100,16 +97,16 @@ TEST(MouseEndToEnd, MenuClicksDragCopyPasteAndTheWheel) {
     tmux.Keys("End");
     tmux.Keys("S-Insert");
     tmux.Keys("F2");
-    ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return ReadText(home.dir / "lines.pas") != source; },
+    ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return ReadFile(home.dir / "lines.pas") != source; },
                              screen))
         << screen;
-    EXPECT_EQ(ReadText(home.dir / "lines.pas"), source.substr(0, source.size() - 1) + "program\n");
+    EXPECT_EQ(ReadFile(home.dir / "lines.pas"), source.substr(0, source.size() - 1) + "program\n");
     // The pasted text, at the cursor, is in view.
     ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Contains(s, "end.program"); }, screen)) << screen;
 
     tmux.Keys("M-x");
     ASSERT_TRUE(home.Ended(tmux, screen)) << screen;
-    EXPECT_EQ(ReadText(home.dir / "status"), "0\n");
+    EXPECT_EQ(ReadFile(home.dir / "status"), "0\n");
 }
 
 }  // namespace
