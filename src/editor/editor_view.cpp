@@ -328,7 +328,12 @@ void TEditorView::Draw() {
                 cell += tc.width;
                 at += static_cast<std::size_t>(tc.bytes);
             }
-            while (at < text.size() && ReadTextChar(text, at, encoding_).width == 0) ++at;
+            // Combining marks of a character left of the edge are skipped whole.
+            while (at < text.size()) {
+                const TextChar tc = ReadTextChar(text, at, encoding_);
+                if (tc.width != 0) break;
+                at += static_cast<std::size_t>(tc.bytes);
+            }
             const int x0 = cell - delta.x;  // 1 when a wide character straddles the left edge
             b.moveText(x0, std::string_view(text).substr(at), encoding_, normal);
             if (block && line >= first.line && line <= last.line) {

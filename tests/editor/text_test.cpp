@@ -70,6 +70,14 @@ TEST_F(EditorTest, AWideCharacterCutByTheLeftEdgeLeavesABlankCell) {
     EXPECT_EQ(ViewRow(v, 0, 3), "本x");
 }
 
+TEST_F(EditorTest, ACombiningMarkAtTheLeftEdgeIsSkippedWhole) {
+    // e, combining acute (CC 81), then x: scrolled one cell, the view starts at x.
+    TEditorView* v = Open("m.pas", "e\xCC\x81xyz\n" + std::string(200, '-') + "\n");
+    v->ScrollTo(1, 0);
+    app_->Repaint();
+    EXPECT_EQ(ViewRow(v, 0, 4), "xyz ");
+}
+
 TEST_F(EditorTest, CodePage437LineShowsItsGlyphsAndTakesTypedCharactersAsItsBytes) {
     TEditorView* v = Open("c.pas", "caf\x82 \xE9\r\n");
     ASSERT_EQ(v->encoding(), TextEncoding::Cp437);
