@@ -66,7 +66,12 @@ bool CopyBlock(SourceDocument& doc, Clipboard& clipboard, TextEncoding encoding)
 // before and after the block would not fit one line.
 void ClearBlock(SourceDocument& doc, TextEncoding encoding);
 void CutBlock(SourceDocument& doc, Clipboard& clipboard, TextEncoding encoding);
-// Inserts the Clipboard at the cursor; the pasted text becomes the block.
+// Inserts `text` (in the encoding `from`) at the cursor, converted to the document's
+// `encoding`; the pasted text becomes the block. What cannot be converted or inserted is
+// reported and what went in before it stays.
+void PasteText(SourceDocument& doc, std::string_view text, TextEncoding from, TextEncoding encoding,
+               bool anyLineEnd);
+// Inserts the Clipboard at the cursor as PasteText does (a line break is CR LF).
 void PasteBlock(SourceDocument& doc, const Clipboard& clipboard, TextEncoding encoding);
 // Inserts `text` at the cursor as Paste Block does (every byte 1..255 insertable): a line break
 // is CR LF, or with `anyLineEnd` also a lone LF or CR (what a terminal pastes). False, after

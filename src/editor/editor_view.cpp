@@ -460,17 +460,8 @@ bool TEditorView::InsertTyped(const TKeyEvent& key) {
 
 void TEditorView::InsertPasted(const std::string& text) {
     if (!Editable()) return;
-    SourceDocument& doc = *document_;
-    // The terminal pastes UTF-8.
-    std::string bytes;
-    const bool whole = ConvertText(text, TextEncoding::Utf8, encoding_, bytes);
-    doc.CommitEditBuffer();
-    UnmarkBlock(doc);
-    MarkBlockStart(doc);
-    if (InsertText(doc, bytes, true) && !whole)
-        state_.messages.ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
-    doc.CommitEditBuffer();
-    MarkBlockEnd(doc, encoding_);
+    // The terminal pastes UTF-8, with any line end.
+    PasteText(*document_, text, TextEncoding::Utf8, encoding_, true);
     UpdateLimits();
     SyncView();
 }
