@@ -306,9 +306,11 @@ void TInputLine::HandleEvent(TEvent& event) {
             std::string text;
             for (char c : event.keyDown.text)
                 if (static_cast<unsigned char>(c) >= 32 && c != 127) text += c;
+            // The selection is replaced only by what fits in its place: a refused paste keeps it.
+            const int kept = static_cast<int>(data.size()) - (selEnd - selStart);
+            const std::size_t room = static_cast<std::size_t>(std::max(maxLen - kept, 0));
+            if (text.empty() || text.size() > room) break;
             DeleteSelection();
-            const std::size_t room = static_cast<std::size_t>(std::max(maxLen - static_cast<int>(data.size()), 0));
-            if (text.size() > room) break;
             data.insert(static_cast<std::size_t>(curPos), text);
             curPos += static_cast<int>(text.size());
             break;

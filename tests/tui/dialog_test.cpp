@@ -343,6 +343,22 @@ TEST(InputLineTest, EditingKeys) {
     delete d;
 }
 
+TEST(InputLineTest, APasteThatCannotGoInKeepsTheSelection) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* d = new TDialog({0, 0, 30, 6}, "Edit");
+    auto* input = new TInputLine({2, 2, 20, 3}, 10);
+    d->Insert(input);
+    input->SetData({0, "hello"});
+    screen.pushPaste("eleven long");  // longer than the line even without the selection
+    screen.pushPaste("\x01\x02");     // nothing left once the control bytes are dropped
+    app.deskTop->ExecView(d);
+    EXPECT_EQ(input->data, "hello");
+    screen.pushPaste("0123456789");  // exactly the room the selection leaves
+    app.deskTop->ExecView(d);
+    EXPECT_EQ(input->data, "0123456789");
+    delete d;
+}
 
 // The rows of a laid-out message.
 std::vector<std::string> RowsOf(const MessageBoxLayout& layout) {
