@@ -139,7 +139,9 @@ bool InsertText(SourceDocument& doc, std::string_view text, bool anyLineEnd) {
             continue;
         }
         if (!doc.InsertCharacter(c)) {
-            doc.messages().ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
+            // A line too long has been reported already ("Line too long").
+            if (!doc.insertableCharacters().contains(c))
+                doc.messages().ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
             return false;
         }
     }

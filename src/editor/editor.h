@@ -74,8 +74,9 @@ void PasteText(SourceDocument& doc, std::string_view text, TextEncoding from, Te
 // Inserts the Clipboard at the cursor as PasteText does (a line break is CR LF).
 void PasteBlock(SourceDocument& doc, const Clipboard& clipboard, TextEncoding encoding);
 // Inserts `text` at the cursor as Paste Block does (every byte 1..255 insertable): a line break
-// is CR LF, or with `anyLineEnd` also a lone LF or CR (what a terminal pastes). False, after
-// "Paste failed to insert a character", when a byte could not go in; what went in stays.
+// is CR LF, or with `anyLineEnd` also a lone LF or CR (what a terminal pastes). False when a
+// byte could not go in, after "Line too long" or "Paste failed to insert a character"; what
+// went in stays.
 bool InsertText(SourceDocument& doc, std::string_view text, bool anyLineEnd);
 // `text` in the encoding `to`: code page 437 bytes as their characters in UTF-8, or UTF-8
 // characters as their code page 437 bytes. False when a character has no code page 437 byte;

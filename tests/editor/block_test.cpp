@@ -124,5 +124,14 @@ TEST_F(BlockTest, APasteThatInsertsNothingLeavesTheDocumentUnmodified) {
     EXPECT_EQ(boxes_.shown[0], "Paste failed to insert a character");
 }
 
+TEST_F(BlockTest, APasteThatReachesTheLineLimitSaysOnlyLineTooLong) {
+    SourceDocument& d = Doc({std::string(MaxLineLength - 3, 'x')});
+    state_.clipboard.Store("abc", 3, TextEncoding::Utf8);
+    view_->MoveCursor(static_cast<int>(MaxLineLength - 3), 0);
+    view_->Paste();
+    EXPECT_EQ(d.GetLine(0), std::string(MaxLineLength - 3, 'x') + "ab");  // the longest line holds 254 bytes
+    EXPECT_EQ(boxes_.shown, (std::vector<std::string>{"Line too long"}));
+}
+
 }  // namespace
 }  // namespace pellux
