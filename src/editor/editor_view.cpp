@@ -398,15 +398,17 @@ void TEditorView::HandleMouse(TEvent& event) {
 }
 
 bool TEditorView::HandleKey(const TKeyEvent& key) {
+    // A paste is text, never the second key of Ctrl-K: it goes in and ends the prefix.
+    if (key.keyCode == kbPaste) {
+        state_.blockPrefixPending = false;
+        InsertPasted(key.text);
+        return true;
+    }
     if (state_.blockPrefixPending) {
         state_.blockPrefixPending = false;
         if (const EditorKeyBinding* b = FindEditorKey(key.keyCode, true)) RunAction(b->action);
         DrawView();
         return false;
-    }
-    if (key.keyCode == kbPaste) {
-        InsertPasted(key.text);
-        return true;
     }
     if (InsertTyped(key)) return true;
     const EditorKeyBinding* b = FindEditorKey(key.keyCode, false);

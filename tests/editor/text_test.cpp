@@ -123,6 +123,16 @@ TEST_F(EditorTest, ATerminalPasteIsOneInsertionWhoseControlBytesAreText) {
     EXPECT_EQ(v->document().GetCursor(), (TextPosition{4, 1}));
 }
 
+TEST_F(EditorTest, APasteAfterCtrlKGoesInAndEndsTheBlockPrefix) {
+    TEditorView* v = Open("q.pas", "<>\n");
+    Keys({kbRight, kbCtrlK});
+    ASSERT_TRUE(state_.blockPrefixPending);
+    screen_.pushPaste("xy");
+    Run();
+    EXPECT_FALSE(state_.blockPrefixPending);
+    EXPECT_EQ(v->document().GetLine(0), "<xy>");
+}
+
 TEST_F(EditorTest, TheWheelScrollsTheViewUnderThePointer) {
     TEditorView* v = Open("s.pas", Lines(100));
     screen_.pushWheel(ScreenPoint(v, {5, 5}), 2);
