@@ -313,7 +313,7 @@ TEST(InputBoxTest, ALongLabelIsCutSoTheLineKeepsItsRoom) {
         auto* label = dynamic_cast<TLabel*>(d->Subviews()[2]);
         ASSERT_TRUE(input && label);
         EXPECT_EQ(label->text, c.shown);
-        EXPECT_EQ(input->GetBounds(), (TRect{TStaticText::TextWidth(c.shown) + 4, 2, 57, 3}));
+        EXPECT_EQ(input->GetBounds(), (TRect{TextWidth(c.shown) + 4, 2, 57, 3}));
         EXPECT_GE(input->size.x, 20);
         // The whole word stays editable.
         EXPECT_EQ(input->data, c.label);
@@ -411,7 +411,7 @@ TEST(MessageBoxTest, ShortensInTheMiddleKeepingTheFileName) {
     EXPECT_EQ(ShortenInMiddle("/home/user/very/long/directory/name/PROG.PAS", 30),
               "/home/use...tory/name/PROG.PAS");
     EXPECT_EQ(ShortenInMiddle("short", 30), "short");
-    EXPECT_EQ(TStaticText::TextWidth(ShortenInMiddle(std::string(100, 'a') + "\xE6\x97\xA5\xE6\x9C\xAC", 20)), 20);
+    EXPECT_EQ(TextWidth(ShortenInMiddle(std::string(100, 'a') + "\xE6\x97\xA5\xE6\x9C\xAC", 20)), 20);
 }
 
 TEST(MessageBoxTest, BoxShowsTheWholePathOnTheScreen) {
