@@ -139,8 +139,8 @@ void TEditorView::LoadIntoEditor(const std::string& name) {
     if (error != 0) {
         state_.messages.ShowMessage("Cannot open file " + name + ".", mfError | mfOKButton, cmOK);
         openedOK_ = false;
-        // A view that shows a text keeps it: its file may be gone, the text in the window is not.
-        if (document_ == nullptr) document_ = std::move(loaded);
+        // The view keeps the text it shows (`loaded` is dropped): its file may be gone, the
+        // text in the window is not.
     } else {
         openedOK_ = true;
         document_ = std::move(loaded);
