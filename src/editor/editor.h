@@ -127,8 +127,9 @@ const EditorKeyBinding* FindEditorKey(KeyCode key, bool afterBlockPrefix);
 // byte, text after a Ctrl-Z, more lines than a document holds).
 std::string ReadOnlyReason(const LoadReport& report, bool tooManyLines);
 
-// The name made absolute (the current directory in front of a relative one, "." and ".."
-// resolved), never cut and never recased.
+// The name made absolute (the current directory in front of a relative one, "." and empty
+// components dropped; ".." kept, since a symbolic link before it decides where it leads),
+// never cut and never recased.
 std::string AbsoluteFileName(FileSystem& files, const std::string& name);
 
 class TEditorView : public TScroller {
