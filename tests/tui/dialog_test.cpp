@@ -360,6 +360,22 @@ TEST(InputLineTest, APasteThatCannotGoInKeepsTheSelection) {
     delete d;
 }
 
+TEST(InputLineTest, TypedCharactersAndPastesGoInWholeOrNotAtAll) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* d = new TDialog({0, 0, 30, 6}, "Edit");
+    auto* input = new TInputLine({2, 2, 20, 3}, 10);
+    d->Insert(input);
+    screen.pushText("é/");
+    screen.pushPaste("a\tb\ncde");  // its control bytes are dropped
+    screen.pushPaste("too long");  // does not fit: nothing of it goes in
+    screen.pushText("日");  // three bytes: one too many
+    screen.pushText("x");
+    app.deskTop->ExecView(d);
+    EXPECT_EQ(input->data, "\xC3\xA9/abcdex");
+    delete d;
+}
+
 // The rows of a laid-out message.
 std::vector<std::string> RowsOf(const MessageBoxLayout& layout) {
     std::vector<std::string> rows;
@@ -426,28 +442,6 @@ TEST(MessageBoxTest, BoxShowsTheWholePathOnTheScreen) {
     for (int y = 0; y < 25; ++y)
         if (Contains(screen.row(y), path)) ++rowsWithPath;
     EXPECT_EQ(rowsWithPath, 2);
-}
-
-}  // namespace
-}  // namespace pellux
-
-namespace pellux {
-namespace {
-
-TEST(InputLineTest, TypedCharactersAndPastesGoInWholeOrNotAtAll) {
-    MemoryBackend screen;
-    TestApp app(screen);
-    auto* d = new TDialog({0, 0, 30, 6}, "Edit");
-    auto* input = new TInputLine({2, 2, 20, 3}, 10);
-    d->Insert(input);
-    screen.pushText("é/");
-    screen.pushPaste("a\tb\ncde");  // its control bytes are dropped
-    screen.pushPaste("too long");  // does not fit: nothing of it goes in
-    screen.pushText("日");  // three bytes: one too many
-    screen.pushText("x");
-    app.deskTop->ExecView(d);
-    EXPECT_EQ(input->data, "\xC3\xA9/abcdex");
-    delete d;
 }
 
 }  // namespace
