@@ -139,7 +139,9 @@ bool InsertText(SourceDocument& doc, std::string_view text, bool anyLineEnd) {
             continue;
         }
         if (!doc.InsertCharacter(c)) {
-            doc.messages().ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
+            // A line too long has been reported already ("Line too long").
+            if (!doc.insertableCharacters().contains(c))
+                doc.messages().ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
             return false;
         }
     }
@@ -173,18 +175,25 @@ bool ConvertText(std::string_view text, TextEncoding from, TextEncoding to, std:
     return true;
 }
 
-void PasteBlock(SourceDocument& doc, const Clipboard& clipboard, TextEncoding encoding) {
+void PasteText(SourceDocument& doc, std::string_view text, TextEncoding from, TextEncoding encoding,
+               bool anyLineEnd) {
     doc.CommitEditBuffer();
-    if (clipboard.empty()) return;
     UnmarkBlock(doc);
-    doc.MarkModified();
     MarkBlockStart(doc);
-    std::string text;
-    const bool whole = ConvertText(clipboard.text(), clipboard.encoding(), encoding, text);
-    if (InsertText(doc, text, false) && !whole)
+    std::string converted;
+    const bool whole = ConvertText(text, from, encoding, converted);
+    if (InsertText(doc, converted, anyLineEnd) && !whole)
         doc.messages().ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
     doc.CommitEditBuffer();
     MarkBlockEnd(doc, encoding);
+}
+
+void PasteBlock(SourceDocument& doc, const Clipboard& clipboard, TextEncoding encoding) {
+    if (clipboard.empty()) {
+        doc.CommitEditBuffer();
+        return;
+    }
+    PasteText(doc, clipboard.text(), clipboard.encoding(), encoding, false);
 }
 
 }  // namespace pellux

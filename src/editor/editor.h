@@ -66,11 +66,17 @@ bool CopyBlock(SourceDocument& doc, Clipboard& clipboard, TextEncoding encoding)
 // before and after the block would not fit one line.
 void ClearBlock(SourceDocument& doc, TextEncoding encoding);
 void CutBlock(SourceDocument& doc, Clipboard& clipboard, TextEncoding encoding);
-// Inserts the Clipboard at the cursor; the pasted text becomes the block.
+// Inserts `text` (in the encoding `from`) at the cursor, converted to the document's
+// `encoding`; the pasted text becomes the block. What cannot be converted or inserted is
+// reported and what went in before it stays.
+void PasteText(SourceDocument& doc, std::string_view text, TextEncoding from, TextEncoding encoding,
+               bool anyLineEnd);
+// Inserts the Clipboard at the cursor as PasteText does (a line break is CR LF).
 void PasteBlock(SourceDocument& doc, const Clipboard& clipboard, TextEncoding encoding);
 // Inserts `text` at the cursor as Paste Block does (every byte 1..255 insertable): a line break
-// is CR LF, or with `anyLineEnd` also a lone LF or CR (what a terminal pastes). False, after
-// "Paste failed to insert a character", when a byte could not go in; what went in stays.
+// is CR LF, or with `anyLineEnd` also a lone LF or CR (what a terminal pastes). False when a
+// byte could not go in, after "Line too long" or "Paste failed to insert a character"; what
+// went in stays.
 bool InsertText(SourceDocument& doc, std::string_view text, bool anyLineEnd);
 // `text` in the encoding `to`: code page 437 bytes as their characters in UTF-8, or UTF-8
 // characters as their code page 437 bytes. False when a character has no code page 437 byte;
@@ -121,8 +127,9 @@ const EditorKeyBinding* FindEditorKey(KeyCode key, bool afterBlockPrefix);
 // byte, text after a Ctrl-Z, more lines than a document holds).
 std::string ReadOnlyReason(const LoadReport& report, bool tooManyLines);
 
-// The name made absolute (the current directory in front of a relative one, "." and ".."
-// resolved), never cut and never recased.
+// The name made absolute (the current directory in front of a relative one, "." and empty
+// components dropped; ".." kept, since a symbolic link before it decides where it leads),
+// never cut and never recased.
 std::string AbsoluteFileName(FileSystem& files, const std::string& name);
 
 class TEditorView : public TScroller {

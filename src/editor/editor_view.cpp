@@ -139,8 +139,8 @@ void TEditorView::LoadIntoEditor(const std::string& name) {
     if (error != 0) {
         state_.messages.ShowMessage("Cannot open file " + name + ".", mfError | mfOKButton, cmOK);
         openedOK_ = false;
-        // A view that shows a text keeps it: its file may be gone, the text in the window is not.
-        if (document_ == nullptr) document_ = std::move(loaded);
+        // The view keeps the text it shows (`loaded` is dropped): its file may be gone, the
+        // text in the window is not.
     } else {
         openedOK_ = true;
         document_ = std::move(loaded);
@@ -328,7 +328,12 @@ void TEditorView::Draw() {
                 cell += tc.width;
                 at += static_cast<std::size_t>(tc.bytes);
             }
-            while (at < text.size() && ReadTextChar(text, at, encoding_).width == 0) ++at;
+            // Combining marks of a character left of the edge are skipped whole.
+            while (at < text.size()) {
+                const TextChar tc = ReadTextChar(text, at, encoding_);
+                if (tc.width != 0) break;
+                at += static_cast<std::size_t>(tc.bytes);
+            }
             const int x0 = cell - delta.x;  // 1 when a wide character straddles the left edge
             b.moveText(x0, std::string_view(text).substr(at), encoding_, normal);
             if (block && line >= first.line && line <= last.line) {
@@ -393,15 +398,17 @@ void TEditorView::HandleMouse(TEvent& event) {
 }
 
 bool TEditorView::HandleKey(const TKeyEvent& key) {
+    // A paste is text, never the second key of Ctrl-K: it goes in and ends the prefix.
+    if (key.keyCode == kbPaste) {
+        state_.blockPrefixPending = false;
+        InsertPasted(key.text);
+        return true;
+    }
     if (state_.blockPrefixPending) {
         state_.blockPrefixPending = false;
         if (const EditorKeyBinding* b = FindEditorKey(key.keyCode, true)) RunAction(b->action);
         DrawView();
         return false;
-    }
-    if (key.keyCode == kbPaste) {
-        InsertPasted(key.text);
-        return true;
     }
     if (InsertTyped(key)) return true;
     const EditorKeyBinding* b = FindEditorKey(key.keyCode, false);
@@ -455,17 +462,8 @@ bool TEditorView::InsertTyped(const TKeyEvent& key) {
 
 void TEditorView::InsertPasted(const std::string& text) {
     if (!Editable()) return;
-    SourceDocument& doc = *document_;
-    // The terminal pastes UTF-8.
-    std::string bytes;
-    const bool whole = ConvertText(text, TextEncoding::Utf8, encoding_, bytes);
-    doc.CommitEditBuffer();
-    UnmarkBlock(doc);
-    MarkBlockStart(doc);
-    if (InsertText(doc, bytes, true) && !whole)
-        state_.messages.ShowMessage("Paste failed to insert a character", mfError | mfOKButton, cmOK);
-    doc.CommitEditBuffer();
-    MarkBlockEnd(doc, encoding_);
+    // The terminal pastes UTF-8, with any line end.
+    PasteText(*document_, text, TextEncoding::Utf8, encoding_, true);
     UpdateLimits();
     SyncView();
 }

@@ -216,4 +216,25 @@ std::size_t CharLengthBefore(std::string_view text, std::size_t at, TextEncoding
     return 1;
 }
 
+int TextWidth(std::string_view text) {
+    int cells = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
+        at += static_cast<std::size_t>(tc.bytes);
+        cells += tc.width;
+    }
+    return cells;
+}
+
+std::size_t CellPrefix(std::string_view text, int cells) {
+    std::size_t at = 0;
+    for (int used = 0; at < text.size();) {
+        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
+        if (used + tc.width > cells) break;
+        used += tc.width;
+        at += static_cast<std::size_t>(tc.bytes);
+    }
+    return at;
+}
+
 }  // namespace pellux

@@ -55,4 +55,11 @@ TextChar ReadTextChar(std::string_view text, std::size_t at, TextEncoding encodi
 std::size_t CharLengthAt(std::string_view text, std::size_t at, TextEncoding encoding);
 std::size_t CharLengthBefore(std::string_view text, std::size_t at, TextEncoding encoding);
 
+// The screen cells a UTF-8 text takes.
+int TextWidth(std::string_view text);
+
+// Bytes of the longest start of a UTF-8 `text` that takes at most `cells` cells (0 when its
+// first character is wider); a character is never split.
+std::size_t CellPrefix(std::string_view text, int cells);
+
 }  // namespace pellux

@@ -79,34 +79,6 @@ TStaticText::TStaticText(const TRect& bounds, const std::string& aText) : TView(
 
 std::string_view TStaticText::GetPalette() const { return PaletteOf(kStaticTextPalette); }
 
-int TStaticText::TextWidth(std::string_view text) {
-    int cells = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
-        at += static_cast<std::size_t>(tc.bytes);
-        cells += tc.width;
-    }
-    return cells;
-}
-
-namespace {
-
-// Bytes of the longest start of `text` that takes at most `cells` screen cells (at least one
-// character, so that a wrap always advances).
-std::size_t PrefixWithin(std::string_view text, int cells) {
-    std::size_t at = 0;
-    int used = 0;
-    while (at < text.size()) {
-        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
-        if (used + tc.width > cells && at > 0) break;
-        used += tc.width;
-        at += static_cast<std::size_t>(tc.bytes);
-    }
-    return at;
-}
-
-}  // namespace
-
 std::vector<std::string> TStaticText::Wrap(const std::string& text, int width) {
     std::vector<std::string> rows;
     if (width <= 0) return rows;
@@ -121,7 +93,9 @@ std::vector<std::string> TStaticText::Wrap(const std::string& text, int width) {
         if (para.empty()) rows.push_back(prefix);
         while (!para.empty()) {
             // Widths are screen cells: a UTF-8 name wraps where it reaches the edge.
-            const std::size_t fits = PrefixWithin(para, width);
+            // At least one character, so that a wrap always advances.
+            const std::size_t fits = std::max(CellPrefix(para, width),
+                                              static_cast<std::size_t>(ReadTextChar(para, 0, TextEncoding::Utf8).bytes));
             if (fits == para.size()) {
                 rows.push_back(prefix + para);
                 break;
@@ -306,9 +280,11 @@ void TInputLine::HandleEvent(TEvent& event) {
             std::string text;
             for (char c : event.keyDown.text)
                 if (static_cast<unsigned char>(c) >= 32 && c != 127) text += c;
+            // The selection is replaced only by what fits in its place: a refused paste keeps it.
+            const int kept = static_cast<int>(data.size()) - (selEnd - selStart);
+            const std::size_t room = static_cast<std::size_t>(std::max(maxLen - kept, 0));
+            if (text.empty() || text.size() > room) break;
             DeleteSelection();
-            const std::size_t room = static_cast<std::size_t>(std::max(maxLen - static_cast<int>(data.size()), 0));
-            if (text.size() > room) break;
             data.insert(static_cast<std::size_t>(curPos), text);
             curPos += static_cast<int>(text.size());
             break;

@@ -27,8 +27,6 @@ public:
     std::string_view GetPalette() const override;
     // The rows the text occupies at a width.
     static std::vector<std::string> Wrap(const std::string& text, int width);
-    // The screen cells a UTF-8 text takes.
-    static int TextWidth(std::string_view text);
 
     std::string text;
 };

@@ -91,11 +91,7 @@ void MemoryBackend::pushDrag(TPoint from, TPoint to) {
 }
 
 void MemoryBackend::pushWheel(TPoint where, int steps) {
-    for (int i = 0; i < std::abs(steps); ++i) {
-        TEvent e = TEvent::Mouse(evMouseWheel, where, 0);
-        e.mouse.wheel = steps < 0 ? -1 : 1;
-        push(e);
-    }
+    for (int i = 0; i < std::abs(steps); ++i) push(TEvent::Wheel(where, steps < 0 ? -1 : 1));
 }
 
 void MemoryBackend::resizeScreen(int width, int height) {

@@ -51,7 +51,7 @@ std::vector<std::string_view> WordsOf(std::string_view text) {
 int LongestWord(std::string_view text) {
     int longest = 0;
     for (std::string_view word : WordsOf(text))
-        longest = std::max(longest, TStaticText::TextWidth(word));
+        longest = std::max(longest, TextWidth(word));
     return longest;
 }
 
@@ -64,7 +64,7 @@ std::string ShortenLongWords(const std::string& text, int cells) {
         std::size_t end = text.find_first_of(" \n", at);
         if (end == std::string::npos) end = text.size();
         std::string word = text.substr(at, end - at);
-        if (TStaticText::TextWidth(word) > cells) word = ShortenInMiddle(word, cells);
+        if (TextWidth(word) > cells) word = ShortenInMiddle(word, cells);
         out += word;
         if (end < text.size()) out += text[end];
         at = end + 1;
@@ -72,22 +72,10 @@ std::string ShortenLongWords(const std::string& text, int cells) {
     return out;
 }
 
-// The start of `text` that takes at most `cells` cells.
-std::string CutToCells(const std::string& text, int cells) {
-    std::size_t at = 0;
-    for (int used = 0; at < text.size();) {
-        const TextChar tc = ReadTextChar(text, at, TextEncoding::Utf8);
-        if (used + tc.width > cells) break;
-        used += tc.width;
-        at += static_cast<std::size_t>(tc.bytes);
-    }
-    return text.substr(0, at);
-}
-
 }  // namespace
 
 std::string ShortenInMiddle(const std::string& text, int cells) {
-    if (TStaticText::TextWidth(text) <= cells) return text;
+    if (TextWidth(text) <= cells) return text;
     if (cells <= 3) return std::string(static_cast<std::size_t>(std::max(cells, 0)), '.');
     // Character boundaries and widths, to cut between characters and count cells.
     std::vector<std::size_t> starts;
@@ -129,7 +117,7 @@ MessageBoxLayout LayOutMessage(std::string_view text, TPoint room) {
         rows = TStaticText::Wrap(body, width);
         if (static_cast<int>(rows.size()) > maxRows) {
             rows.resize(static_cast<std::size_t>(maxRows));
-            rows.back() = CutToCells(rows.back(), width - 3) + "...";
+            rows.back() = rows.back().substr(0, CellPrefix(rows.back(), width - 3)) + "...";
         }
     }
     layout.size = {width + 5, std::max(baseRows, static_cast<int>(rows.size())) + 5};
@@ -190,8 +178,8 @@ namespace {
 std::string InputBoxLabel(std::string_view label) {
     constexpr int longest = 57 - kInputBoxMinLine - 4;
     const std::string text(label);
-    if (TStaticText::TextWidth(text) <= longest) return text;
-    return CutToCells(text, longest - 3) + "...";  // by cells: a character is never split
+    if (TextWidth(text) <= longest) return text;
+    return text.substr(0, CellPrefix(text, longest - 3)) + "...";  // by cells: a character is never split
 }
 
 }  // namespace
@@ -203,7 +191,7 @@ TDialog* MakeInputBox(std::string_view title, std::string_view label, const std:
     // The line starts 4 columns past the label's length as written (its "~" marks included),
     // counted in screen cells.
     const std::string shown = InputBoxLabel(label);
-    const int labelLength = TStaticText::TextWidth(shown);
+    const int labelLength = TextWidth(shown);
     auto* input = new TInputLine({labelLength + 4, 2, 57, 3}, limit);
     dialog->Insert(input);
     dialog->Insert(new TLabel({2, 2, labelLength + 3, 3}, shown, input));

@@ -52,13 +52,22 @@ void TFrame::Draw() {
         std::string t = " " + window->title + " ";
         int room = w - 10;
         if (room > 0) {
-            // A long title (a file's full name) keeps its end, where the name is.
-            if (static_cast<int>(t.size()) > room) {
-                std::size_t from = t.size() - static_cast<std::size_t>(std::max(room - 4, 0));
-                while (from < t.size() && (static_cast<unsigned char>(t[from]) & 0xC0) == 0x80) ++from;
+            // A long title (a file's full name) keeps its end, where the name is. Widths are
+            // screen cells: a UTF-8 name is neither cut early nor placed off centre.
+            int cells = TextWidth(t);
+            if (cells > room) {
+                const int keep = std::max(room - 4, 0);
+                std::size_t from = 0;
+                while (from < t.size()) {
+                    const TextChar tc = ReadTextChar(t, from, TextEncoding::Utf8);
+                    if (cells <= keep && tc.width != 0) break;  // marks go with their character
+                    cells -= tc.width;
+                    from += static_cast<std::size_t>(tc.bytes);
+                }
                 t = " ..." + t.substr(from);
+                cells += 4;
             }
-            b.moveStr((w - static_cast<int>(t.size())) / 2, t, titleAttr);
+            b.moveStr((w - cells) / 2, t, titleAttr);
         }
     }
     if (window != nullptr && active) {

@@ -114,5 +114,24 @@ TEST_F(BlockTest, ACopyFromACodePage437DocumentPastesAsUtf8Characters) {
     EXPECT_TRUE(IsValidUtf8(utf->document().GetLine(0)));
 }
 
+TEST_F(BlockTest, APasteThatInsertsNothingLeavesTheDocumentUnmodified) {
+    state_.clipboard.Store("\xE2\x82\xAC", 3, TextEncoding::Utf8);  // the euro: no code page 437 byte
+    TEditorView* cp = Open("cp.pas", "caf\x82\n");
+    cp->Paste();
+    EXPECT_EQ(cp->document().GetLine(0), "caf\x82");
+    EXPECT_FALSE(cp->document().modified());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0], "Paste failed to insert a character");
+}
+
+TEST_F(BlockTest, APasteThatReachesTheLineLimitSaysOnlyLineTooLong) {
+    SourceDocument& d = Doc({std::string(MaxLineLength - 3, 'x')});
+    state_.clipboard.Store("abc", 3, TextEncoding::Utf8);
+    view_->MoveCursor(static_cast<int>(MaxLineLength - 3), 0);
+    view_->Paste();
+    EXPECT_EQ(d.GetLine(0), std::string(MaxLineLength - 3, 'x') + "ab");  // the longest line holds 254 bytes
+    EXPECT_EQ(boxes_.shown, (std::vector<std::string>{"Line too long"}));
+}
+
 }  // namespace
 }  // namespace pellux

@@ -70,6 +70,14 @@ TEST_F(EditorTest, AWideCharacterCutByTheLeftEdgeLeavesABlankCell) {
     EXPECT_EQ(ViewRow(v, 0, 3), "本x");
 }
 
+TEST_F(EditorTest, ACombiningMarkAtTheLeftEdgeIsSkippedWhole) {
+    // e, combining acute (CC 81), then x: scrolled one cell, the view starts at x.
+    TEditorView* v = Open("m.pas", "e\xCC\x81xyz\n" + std::string(200, '-') + "\n");
+    v->ScrollTo(1, 0);
+    app_->Repaint();
+    EXPECT_EQ(ViewRow(v, 0, 4), "xyz ");
+}
+
 TEST_F(EditorTest, CodePage437LineShowsItsGlyphsAndTakesTypedCharactersAsItsBytes) {
     TEditorView* v = Open("c.pas", "caf\x82 \xE9\r\n");
     ASSERT_EQ(v->encoding(), TextEncoding::Cp437);
@@ -113,6 +121,16 @@ TEST_F(EditorTest, ATerminalPasteIsOneInsertionWhoseControlBytesAreText) {
     EXPECT_EQ(v->document().blockEnd(), (TextPosition{3, 1}));
     // Just after the paste.
     EXPECT_EQ(v->document().GetCursor(), (TextPosition{4, 1}));
+}
+
+TEST_F(EditorTest, APasteAfterCtrlKGoesInAndEndsTheBlockPrefix) {
+    TEditorView* v = Open("q.pas", "<>\n");
+    Keys({kbRight, kbCtrlK});
+    ASSERT_TRUE(state_.blockPrefixPending);
+    screen_.pushPaste("xy");
+    Run();
+    EXPECT_FALSE(state_.blockPrefixPending);
+    EXPECT_EQ(v->document().GetLine(0), "<xy>");
 }
 
 TEST_F(EditorTest, TheWheelScrollsTheViewUnderThePointer) {

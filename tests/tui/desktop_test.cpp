@@ -136,6 +136,31 @@ TEST(DeskTopTest, FrameShowsTitleAndIconsOnScreen) {
     EXPECT_EQ(screen.cells(6, 35, 5), "[↑]═╗");
 }
 
+TEST(DeskTopTest, FrameCutsAndCentresAUtf8TitleByCells) {
+    std::string accents;
+    for (int i = 0; i < 30; ++i) accents += "\xC3\xA9";  // e-acute: two bytes, one cell
+    std::string kept;
+    for (int i = 0; i < 11; ++i) kept += "\xC3\xA9";
+    struct Case {
+        const char* name;
+        std::string title;
+        int x;  // where the shown title starts on the screen
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a wide-character name is centred by its cells", "日本語.pas", 19, " 日本語.pas "},
+        {"a long name keeps its last 16 cells", accents + ".pas", 15, " ..." + kept + ".pas "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryBackend screen;
+        TestApp app(screen);
+        app.deskTop->Insert(new TWindow({10, 5, 40, 15}, c.title, wnNoNumber));
+        app.Run();
+        EXPECT_EQ(screen.cells(6, c.x, TextWidth(c.shown)), c.shown);
+    }
+}
+
 TEST(IndicatorTest, DrawsLineAndColumnWithColonOnTheEighthCell) {
     MemoryBackend screen;
     TestApp app(screen);

@@ -313,7 +313,7 @@ TEST(InputBoxTest, ALongLabelIsCutSoTheLineKeepsItsRoom) {
         auto* label = dynamic_cast<TLabel*>(d->Subviews()[2]);
         ASSERT_TRUE(input && label);
         EXPECT_EQ(label->text, c.shown);
-        EXPECT_EQ(input->GetBounds(), (TRect{TStaticText::TextWidth(c.shown) + 4, 2, 57, 3}));
+        EXPECT_EQ(input->GetBounds(), (TRect{TextWidth(c.shown) + 4, 2, 57, 3}));
         EXPECT_GE(input->size.x, 20);
         // The whole word stays editable.
         EXPECT_EQ(input->data, c.label);
@@ -343,6 +343,38 @@ TEST(InputLineTest, EditingKeys) {
     delete d;
 }
 
+TEST(InputLineTest, APasteThatCannotGoInKeepsTheSelection) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* d = new TDialog({0, 0, 30, 6}, "Edit");
+    auto* input = new TInputLine({2, 2, 20, 3}, 10);
+    d->Insert(input);
+    input->SetData({0, "hello"});
+    screen.pushPaste("eleven long");  // longer than the line even without the selection
+    screen.pushPaste("\x01\x02");     // nothing left once the control bytes are dropped
+    app.deskTop->ExecView(d);
+    EXPECT_EQ(input->data, "hello");
+    screen.pushPaste("0123456789");  // exactly the room the selection leaves
+    app.deskTop->ExecView(d);
+    EXPECT_EQ(input->data, "0123456789");
+    delete d;
+}
+
+TEST(InputLineTest, TypedCharactersAndPastesGoInWholeOrNotAtAll) {
+    MemoryBackend screen;
+    TestApp app(screen);
+    auto* d = new TDialog({0, 0, 30, 6}, "Edit");
+    auto* input = new TInputLine({2, 2, 20, 3}, 10);
+    d->Insert(input);
+    screen.pushText("é/");
+    screen.pushPaste("a\tb\ncde");  // its control bytes are dropped
+    screen.pushPaste("too long");  // does not fit: nothing of it goes in
+    screen.pushText("日");  // three bytes: one too many
+    screen.pushText("x");
+    app.deskTop->ExecView(d);
+    EXPECT_EQ(input->data, "\xC3\xA9/abcdex");
+    delete d;
+}
 
 // The rows of a laid-out message.
 std::vector<std::string> RowsOf(const MessageBoxLayout& layout) {
@@ -395,7 +427,7 @@ TEST(MessageBoxTest, ShortensInTheMiddleKeepingTheFileName) {
     EXPECT_EQ(ShortenInMiddle("/home/user/very/long/directory/name/PROG.PAS", 30),
               "/home/use...tory/name/PROG.PAS");
     EXPECT_EQ(ShortenInMiddle("short", 30), "short");
-    EXPECT_EQ(TStaticText::TextWidth(ShortenInMiddle(std::string(100, 'a') + "\xE6\x97\xA5\xE6\x9C\xAC", 20)), 20);
+    EXPECT_EQ(TextWidth(ShortenInMiddle(std::string(100, 'a') + "\xE6\x97\xA5\xE6\x9C\xAC", 20)), 20);
 }
 
 TEST(MessageBoxTest, BoxShowsTheWholePathOnTheScreen) {
@@ -410,28 +442,6 @@ TEST(MessageBoxTest, BoxShowsTheWholePathOnTheScreen) {
     for (int y = 0; y < 25; ++y)
         if (Contains(screen.row(y), path)) ++rowsWithPath;
     EXPECT_EQ(rowsWithPath, 2);
-}
-
-}  // namespace
-}  // namespace pellux
-
-namespace pellux {
-namespace {
-
-TEST(InputLineTest, TypedCharactersAndPastesGoInWholeOrNotAtAll) {
-    MemoryBackend screen;
-    TestApp app(screen);
-    auto* d = new TDialog({0, 0, 30, 6}, "Edit");
-    auto* input = new TInputLine({2, 2, 20, 3}, 10);
-    d->Insert(input);
-    screen.pushText("é/");
-    screen.pushPaste("a\tb\ncde");  // its control bytes are dropped
-    screen.pushPaste("too long");  // does not fit: nothing of it goes in
-    screen.pushText("日");  // three bytes: one too many
-    screen.pushText("x");
-    app.deskTop->ExecView(d);
-    EXPECT_EQ(input->data, "\xC3\xA9/abcdex");
-    delete d;
 }
 
 }  // namespace
