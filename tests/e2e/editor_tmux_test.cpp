@@ -35,8 +35,15 @@ TEST_F(EditorEndToEnd, StartUpFileOpensWithTheCursorAtLineAndColumnAndTakesTyped
     EXPECT_TRUE(Contains(Line(screen, 1), "PROG.PAS")) << screen;
     EXPECT_TRUE(Contains(Line(screen, 2), "║program prog;")) << screen;
     // Line 12 is the view's row 11 (screen row 13), column 3 is x 3 inside the frame.
-    std::string cursor = Shell(tmux.Tmux("display-message -p -t pellux '#{cursor_x} #{cursor_y}'"));
-    EXPECT_EQ(cursor, "3 13\n");
+    // The cursor is placed after the text is drawn: waited for, not read at once.
+    std::string cursor;
+    EXPECT_TRUE(tmux.WaitFor(
+        [&](const std::string&) {
+            cursor = Shell(tmux.Tmux("display-message -p -t pellux '#{cursor_x} #{cursor_y}'"));
+            return cursor == "3 13\n";
+        },
+        screen))
+        << cursor;
 
     // Typed UTF-8 characters reach the editor whole; a bracketed paste is text, its Ctrl-K too.
     tmux.Keys("-l 'é日'");
