@@ -886,7 +886,7 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
             append_.numberEnd = true;
         } else if (k == kStrLit) {
             if (Scanner::EndsWithControlCharacter(text)) append_.controlCharacterEnd = true;
-            if (Scanner::LiteralLeftOpen(text)) [[unlikely]] {
+            if (item.leftOpen) [[unlikely]] {
                 EndLineAfterOpenLiteral();
                 return;
             }

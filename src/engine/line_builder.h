@@ -92,6 +92,7 @@ struct FixedLayoutContext : LayoutContext {
 struct EmitItem {
     int kind = 0;
     std::string* text = nullptr;  // kinds 1, 3, 4, 5
+    bool leftOpen = false;        // a string literal that ends at its line without a closing quote
     std::span<const std::string> commentLines;  // kinds 11, 12
     bool aloneBefore = false;
     bool aloneAfter = false;
