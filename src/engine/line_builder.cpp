@@ -400,7 +400,7 @@ int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
     return n;
 }
 
-void LineBuilder::FlushLine(int level) {
+void LineBuilder::FlushLine(int level, bool keepTrailing) {
     if (!Writing()) return;
     if (level < 0) level = 0;
     const Settings& o = settings_.working();
@@ -411,8 +411,6 @@ void LineBuilder::FlushLine(int level) {
     int room = lineWidth - indent;
     int start = 0;
     int n = length_;
-    const bool keepTrailing = keepTrailingBlanks_;
-    keepTrailingBlanks_ = false;
     // A line that holds only the blank spacing put after a token that ended its line (a
     // comment, say, before a word that wants a blank before it) is not written right after a
     // blank line: formatted again, a kept blank line stands before it.
@@ -455,8 +453,7 @@ void LineBuilder::FlushLine(int level) {
         CommentSplit splits[kMaxCommentSpans];
         const int count = CommentSplits(level, k, n, splits);
         if (count > 0) {
-            keepTrailingBlanks_ = keepTrailing;
-            FlushAtSplits(splits, count, level);
+            FlushAtSplits(splits, count, level, keepTrailing);
             return;
         }
     }
@@ -547,9 +544,7 @@ int LineBuilder::CommentSplits(int level, int k, int n, CommentSplit* splits) co
 
 // The line ends at each split instead: the text before each is written at the split's level,
 // as a line of its own (wrapped by itself), and what follows the last at `level`.
-void LineBuilder::FlushAtSplits(CommentSplit* splits, int count, int level) {
-    const bool keepTrailing = keepTrailingBlanks_;  // for the text that ends the line
-    keepTrailingBlanks_ = false;
+void LineBuilder::FlushAtSplits(CommentSplit* splits, int count, int level, bool keepTrailing) {
     for (int s = 0; s < count && Writing(); ++s) {
         const int split = splits[s].at;
         if (split <= 0 || split >= length_) continue;
@@ -594,8 +589,7 @@ void LineBuilder::FlushAtSplits(CommentSplit* splits, int count, int level) {
         for (const CommentSpan& c : tailComments) comments_[commentCount_++] = c;
         for (int r = s + 1; r < count; ++r) splits[r].at -= from;
     }
-    keepTrailingBlanks_ = keepTrailing;
-    FlushLine(level);
+    FlushLine(level, keepTrailing);
 }
 
 // The buffer is full while its end must stay on one line with the next text: the text before
@@ -925,9 +919,7 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
 void LineBuilder::EndLineAfterOpenLiteral() {
     previousKind_ = kStrLit;
     previousEndsLiteral_ = false;
-    keepTrailingBlanks_ = true;
-    FlushLine(indentLevel);
-    keepTrailingBlanks_ = false;
+    FlushLine(indentLevel, true);
 }
 
 bool LineBuilder::IsDirectiveComment(std::span<const std::string> lines) const {

@@ -139,8 +139,9 @@ public:
     int ContinuationIndent(int level) const;
     // Writes the Line Buffer as one or more lines at `level` (negative counts as 0), then clears
     // it. An empty buffer writes nothing, except while Trim Next Line is false (a verbatim copy:
-    // an empty comment or exclude-region line), which writes one empty line.
-    void FlushLine(int level);
+    // an empty comment or exclude-region line), which writes one empty line. Trailing blanks are
+    // cut unless `keepTrailingBlanks` (the line ends in a string literal left open).
+    void FlushLine(int level, bool keepTrailingBlanks = false);
     void WriteIndent(int n);
     void ClearLine();
     // FlushLine(Indent Level), then the pair (source line, Output Line Count) in the Line Map.
@@ -295,8 +296,8 @@ private:
         std::int16_t level = 0;
     };
     int CommentSplits(int level, int k, int n, CommentSplit* splits) const;
-    void FlushAtSplits(CommentSplit* splits, int count, int level);
-    bool keepTrailingBlanks_ = false;  // the next flush keeps the line's trailing blanks
+    // `keepTrailingBlanks` is for the text that ends the line, after the last split.
+    void FlushAtSplits(CommentSplit* splits, int count, int level, bool keepTrailingBlanks = false);
     bool noMargin_ = false;            // lines are written without `Left Margin`
     bool wrapBlankLast_ = false;       // the last line written was the blank after a wrap
     bool loneSpacingBlank_ = false;    // the Line Buffer holds only a blank of the spacing
