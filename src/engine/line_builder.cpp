@@ -297,7 +297,6 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         if (!Writing()) return;
     }
     const int pos = length_;
-    loneSpacingBlank_ = false;
     tokenStart_[pos] = epoch_;
     // Not a place to wrap when it would leave a caret's "^X" at the end of a line; still a
     // token start for every other rule (a comma after "p^" is a comma).
@@ -326,7 +325,6 @@ inline void LineBuilder::AppendBlankWhileWriting() {
         return;
     }
     tokenStart_[length_] = epoch_;
-    if (length_ == 0) loneSpacingBlank_ = true;
     buffer_[length_++] = ' ';
 }
 
@@ -411,13 +409,6 @@ void LineBuilder::FlushLine(int level, bool keepTrailing) {
     int room = lineWidth - indent;
     int start = 0;
     int n = length_;
-    // A line that holds only the blank spacing put after a token that ended its line (a
-    // comment, say, before a word that wants a blank before it) is not written right after a
-    // blank line: formatted again, a kept blank line stands before it.
-    if (loneSpacingBlank_ && length_ == 1 && lastWrittenBlank_) {
-        ClearLine();
-        return;
-    }
     if (!keepTrailing) {
         while (n > 1 && buffer_[n - 1] == ' ') --n;
     }
@@ -688,7 +679,6 @@ void LineBuilder::ClearLine() {
     }
     firstTarget_ = kNoTarget;
     commentCount_ = 0;
-    loneSpacingBlank_ = false;
     length_ = 0;
     buffer_[0] = '\0';
     append_ = AppendRequests{};
@@ -901,7 +891,10 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     if (parenDepth <= 0 && ((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
         !context_.InDeclarationList() && !KeepsLineOpen()) {
         FlushLine(indentLevel);
-    } else if (blankWanted) {
+    } else if (blankWanted && !(length_ == 0 && lastWrittenBlank_)) {
+        // The spacing after a token that ended its line (a comment, say, before a word that
+        // wants a blank before it) would be a line of one blank; right after a blank line it
+        // is not written: formatted again, a kept blank line stands there.
         AppendBlankWhileWriting();
     }
 

@@ -300,7 +300,6 @@ private:
     void FlushAtSplits(CommentSplit* splits, int count, int level, bool keepTrailingBlanks = false);
     bool noMargin_ = false;            // lines are written without `Left Margin`
     bool wrapBlankLast_ = false;       // the last line written was the blank after a wrap
-    bool loneSpacingBlank_ = false;    // the Line Buffer holds only a blank of the spacing
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
     DerivedSets classSets_;  // the sets kindClasses_ was built from
     bool classesRead_ = false;
