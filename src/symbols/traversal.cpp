@@ -375,16 +375,9 @@ void Traversal::PascalBlockSelect() {
     document->SetCursor(startColumn, e.position.line);
     MarkBlockStart(*document);
 
-    engine_.StartRun(*document, "block", RunMode::Block);
-    engine_.PlaceLookahead(t);
-    engine_.Advance();
-    engine_.SetInDeclarations(false);
-    engine_.SetInInterface(BeforeImplementation(SymbolPosition{startColumn, e.position.line},
-                                                document->symbolTable()));
-    engine_.ParseItemOnce();
-    engine_.FinishRun();
-
-    const Engine::TokenEnd last = engine_.PreviousToken();
+    const Engine::TokenEnd last = engine_.LayOutBlock(
+        *document, t,
+        BeforeImplementation(SymbolPosition{startColumn, e.position.line}, document->symbolTable()));
     port_.MoveCursor(last.column - 1, last.line);
     MarkBlockEnd(*document);
     port_.SyncView();
