@@ -540,52 +540,17 @@ void LineBuilder::FlushAtSplits(CommentSplit* splits, int count, int level, bool
         const int split = splits[s].at;
         if (split <= 0 || split >= length_) continue;
         int from = split;
-        while (from < length_ && buffer_[from] == ' ') ++from;
-        // What follows the split, with its marks and comments, while the text before it is
-        // written; its leading blanks go.
-        const int tailLength = length_ - from;
-        const std::string tail(buffer_ + from, static_cast<std::size_t>(tailLength));
-        std::vector<std::uint8_t> marks(static_cast<std::size_t>(tailLength) + 1);
-        for (int i = 0; i <= tailLength; ++i) {
-            const int p = from + i;
-            marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-                (TokenStart(p) ? 1 : 0) | (NoCut(p) ? 2 : 0) | (WrapMark(p) << 2));
-        }
-        std::vector<CommentSpan> tailComments;
-        int kept = 0;
-        for (int i = 0; i < commentCount_; ++i) {
-            const CommentSpan& c = comments_[i];
-            if (c.start >= from) {
-                tailComments.push_back(CommentSpan{c.start - from, c.end - from, c.level});
-            } else if (c.end <= split) {
-                comments_[kept++] = c;
-            }
-        }
-        commentCount_ = kept;
-        length_ = split;
-        FlushLine(splits[s].level);
+        while (from < length_ && buffer_[from] == ' ') ++from;  // the tail's leading blanks go
+        FlushHeadKeepingTail(split, from, splits[s].level);
         if (!Writing()) return;
-        for (int i = 0; i <= tailLength; ++i) {
-            const std::uint8_t m = marks[static_cast<std::size_t>(i)];
-            if (i < tailLength) buffer_[i] = tail[static_cast<std::size_t>(i)];
-            if (m & 1) tokenStart_[i] = epoch_;
-            if (m & 2) noCut_[i] = epoch_;
-            if (m >> 2) {
-                SetWrapMark(i, static_cast<std::uint8_t>(m >> 2));
-                if ((m >> 2) == kContinuationTarget) firstTarget_ = std::min(firstTarget_, i);
-            }
-        }
-        length_ = tailLength;
-        buffer_[length_] = '\0';
-        for (const CommentSpan& c : tailComments) comments_[commentCount_++] = c;
         for (int r = s + 1; r < count; ++r) splits[r].at -= from;
     }
     FlushLine(level, keepTrailing);
 }
 
 // The buffer is full while its end must stay on one line with the next text: the text before
-// the last place a line may be cut is written, the rest moves to the start of the buffer (with
-// its token starts and what it asks of the next text) and goes on there.
+// the last place a line may be cut is written, the rest moves to the start of the buffer and
+// goes on there.
 void LineBuilder::FlushLineKeepingTail(int level) {
     int cut = length_ - 1;
     while (cut > 0 && !MayCutBefore(cut)) --cut;
@@ -593,26 +558,55 @@ void LineBuilder::FlushLineKeepingTail(int level) {
         FlushLine(level);
         return;
     }
-    const int tailLength = length_ - cut;
+    FlushHeadKeepingTail(cut, cut, level);
+}
+
+// The buffer's text before `headEnd` is written at `level` (FlushLine), and the text from
+// `tailFrom` on moves to the start of the buffer with its token starts, marks and comments, and
+// with what the buffer asks of the next text. A comment across the cut would go (no cut falls
+// inside one).
+void LineBuilder::FlushHeadKeepingTail(int headEnd, int tailFrom, int level) {
+    const int tailLength = length_ - tailFrom;
     char tail[kBufferSize];
-    bool starts[kBufferSize];
-    bool noCuts[kBufferSize];
-    for (int i = 0; i < tailLength; ++i) {
-        tail[i] = buffer_[cut + i];
-        starts[i] = TokenStart(cut + i);
-        noCuts[i] = NoCut(cut + i);
+    // Per position, the end included (a mark may stand where the next text will start): bit 0
+    // a token start, bit 1 no cut, the wrap mark above.
+    std::uint8_t marks[kBufferSize + 1];
+    for (int i = 0; i <= tailLength; ++i) {
+        const int p = tailFrom + i;
+        if (i < tailLength) tail[i] = buffer_[p];
+        marks[i] = static_cast<std::uint8_t>((TokenStart(p) ? 1 : 0) | (NoCut(p) ? 2 : 0) |
+                                             (WrapMark(p) << 2));
     }
+    CommentSpan tailComments[kMaxCommentSpans];
+    int tailCommentCount = 0;
+    int kept = 0;
+    for (int i = 0; i < commentCount_; ++i) {
+        const CommentSpan& c = comments_[i];
+        if (c.start >= tailFrom) {
+            tailComments[tailCommentCount++] = CommentSpan{c.start - tailFrom, c.end - tailFrom, c.level};
+        } else if (c.end <= headEnd) {
+            comments_[kept++] = c;
+        }
+    }
+    commentCount_ = kept;
     const AppendRequests appendAsked = append_;
     const CaretRequests caretAsked = caret_;
-    length_ = cut;
+    length_ = headEnd;
     FlushLine(level);
     if (!Writing()) return;
-    for (int i = 0; i < tailLength; ++i) {
-        buffer_[i] = tail[i];
-        tokenStart_[i] = starts[i] ? epoch_ : 0;
-        noCut_[i] = noCuts[i] ? epoch_ : 0;
+    for (int i = 0; i <= tailLength; ++i) {
+        const std::uint8_t m = marks[i];
+        if (i < tailLength) buffer_[i] = tail[i];
+        if (m & 1) tokenStart_[i] = epoch_;
+        if (m & 2) noCut_[i] = epoch_;
+        if (m >> 2) {
+            SetWrapMark(i, static_cast<std::uint8_t>(m >> 2));
+            if ((m >> 2) == kContinuationTarget) firstTarget_ = std::min(firstTarget_, i);
+        }
     }
     length_ = tailLength;
+    buffer_[length_] = '\0';
+    for (int i = 0; i < tailCommentCount; ++i) comments_[commentCount_++] = tailComments[i];
     append_ = appendAsked;
     caret_ = caretAsked;
 }

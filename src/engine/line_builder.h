@@ -195,6 +195,7 @@ private:
     void AppendWhileWriting(std::string_view text, int kind);
     void AppendBlankWhileWriting();
     void FlushLineKeepingTail(int level);
+    void FlushHeadKeepingTail(int headEnd, int tailFrom, int level);
     void ReadKindClasses();
     std::uint8_t KindClasses(int kind) const { return kindClasses_[static_cast<std::uint8_t>(kind)]; }
     void RecomputeFirstTarget(int replaced);
