@@ -61,6 +61,7 @@ public:
             current_->SetCursor(static_cast<std::int16_t>(column), static_cast<std::int16_t>(line));
     }
     void SyncView() override {}
+    TextEncoding CurrentEncoding() override { return TextEncoding::Utf8; }
     void CloseAll() {
         windows_.clear();
         current_ = nullptr;

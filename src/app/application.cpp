@@ -77,6 +77,10 @@ public:
         TEditorView* view = app_.CurrentEditor();
         return view != nullptr ? &view->document() : nullptr;
     }
+    TextEncoding CurrentEncoding() override {
+        TEditorView* view = app_.CurrentEditor();
+        return view != nullptr ? view->encoding() : TextEncoding::Utf8;
+    }
     SourceDocument* FindEditorDocument(const std::string& fileName) override {
         TEditorView* view = app_.FindEditor(fileName);
         return view != nullptr ? &view->document() : nullptr;

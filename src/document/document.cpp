@@ -369,4 +369,36 @@ LineMap& SourceDocument::NewLineMap() {
     return *lineMap_;
 }
 
+// ---- block marks -------------------------------------------------------------------------------
+
+void MarkBlockStart(SourceDocument& doc) {
+    TextPosition start = doc.GetCursor();
+    // A cursor beyond its line's end starts the block with the next line.
+    if (static_cast<std::size_t>(start.column) > doc.GetLine(start.line).size())
+        start = TextPosition{0, static_cast<std::int16_t>(start.line + 1)};
+    doc.setBlock(start, doc.blockEnd());
+}
+
+void MarkBlockEnd(SourceDocument& doc, TextEncoding encoding) {
+    TextPosition end = doc.GetCursor();
+    const std::string& line = doc.GetLine(end.line);
+    if (static_cast<std::size_t>(end.column) > line.size())
+        end.column = static_cast<std::int16_t>(line.size());
+    // The character before the cursor becomes the last one: a whole character back; at a
+    // line's start the last character of the line before; at (0, 0) nothing moves.
+    if (end.column > 0) {
+        end.column = static_cast<std::int16_t>(
+            static_cast<std::size_t>(end.column) -
+            CharLengthBefore(line, static_cast<std::size_t>(end.column), encoding));
+    } else if (end.line > 0) {
+        doc.StepBack(end);
+        const std::string& previous = doc.GetLine(end.line);
+        if (!previous.empty())
+            end.column = std::min(
+                end.column, static_cast<std::int16_t>(
+                                previous.size() - CharLengthBefore(previous, previous.size(), encoding)));
+    }
+    doc.setBlock(doc.blockStart(), end);
+}
+
 }  // namespace pellux

@@ -186,4 +186,10 @@ private:
     CharSet insertable_;
 };
 
+// Mark Block Start and Mark Block End at the document's cursor (columns are bytes; `encoding`
+// makes "one character" a whole UTF-8 sequence). A cursor beyond its line's end starts the block
+// with the next line; the character before the cursor becomes the block's last.
+void MarkBlockStart(SourceDocument& doc);
+void MarkBlockEnd(SourceDocument& doc, TextEncoding encoding);
+
 }  // namespace pellux

@@ -30,32 +30,6 @@ private:
 
 }  // namespace
 
-void MarkBlockStart(SourceDocument& doc) {
-    TextPosition start = doc.GetCursor();
-    // A cursor beyond its line's end starts the block with the next line.
-    if (static_cast<std::size_t>(start.column) > LengthOf(doc, start.line))
-        start = TextPosition{0, static_cast<std::int16_t>(start.line + 1)};
-    doc.setBlock(start, doc.blockEnd());
-}
-
-void MarkBlockEnd(SourceDocument& doc, TextEncoding encoding) {
-    TextPosition end = doc.GetCursor();
-    const std::string& line = doc.GetLine(end.line);
-    if (static_cast<std::size_t>(end.column) > line.size()) end.column = Column(line.size());
-    // The character before the cursor becomes the last one: a whole character back; at a
-    // line's start the last character of the line before; at (0, 0) nothing moves.
-    if (end.column > 0) {
-        end.column = Column(static_cast<std::size_t>(end.column) -
-                            CharLengthBefore(line, static_cast<std::size_t>(end.column), encoding));
-    } else if (end.line > 0) {
-        doc.StepBack(end);
-        const std::string& previous = doc.GetLine(end.line);
-        if (!previous.empty())
-            end.column = std::min(end.column, Column(previous.size() - CharLengthBefore(previous, previous.size(), encoding)));
-    }
-    doc.setBlock(doc.blockStart(), end);
-}
-
 void UnmarkBlock(SourceDocument& doc) { doc.ClearBlock(); }
 
 bool HasBlock(const SourceDocument& doc) { return doc.HasBlock(); }

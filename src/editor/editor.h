@@ -55,9 +55,7 @@ private:
 // ---- block operations on a document ------------------------------------------------------
 // Columns are bytes; `encoding` makes "one character" a whole UTF-8 sequence.
 
-void MarkBlockStart(SourceDocument& doc);
-// The character before the cursor becomes the block's last.
-void MarkBlockEnd(SourceDocument& doc, TextEncoding encoding);
+// Mark Block Start and Mark Block End: document/document.h.
 void UnmarkBlock(SourceDocument& doc);
 bool HasBlock(const SourceDocument& doc);
 // False without a block or when the block is too large ("Selection too large for clipboard").

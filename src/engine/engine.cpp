@@ -39,22 +39,18 @@ Engine::~Engine() { services_.abort.setLineSource(nullptr); }
 
 void Engine::setSymbolRecorder(SymbolRecorder* recorder) { state_->symbols = recorder; }
 
-void Engine::PlaceLookahead(const Token& token) {
-    Scanner& scanner = state_->scanner;
-    scanner.lookahead() = token;
-    scanner.Reposition(token);
-}
-
-void Engine::Advance() { state_->scanner.Advance(); }
-void Engine::SetInDeclarations(bool on) { state_->parser.inDeclarations = on; }
-void Engine::SetInInterface(bool on) { state_->parser.inInterface = on; }
-
-void Engine::ParseItemOnce() {
-    if (!services_.abort.aborted()) state_->parser.ParseItem();
-}
-
-Engine::TokenEnd Engine::PreviousToken() const {
-    const Parser::Position p = state_->parser.previousPosition();
+Engine::TokenEnd Engine::LayOutBlock(SourceDocument& document, const Token& start,
+                                     bool inInterface) {
+    StartRun(document, "block", RunMode::Block);
+    State& s = *state_;
+    s.scanner.lookahead() = start;
+    s.scanner.Reposition(start);
+    s.scanner.Advance();
+    s.parser.inDeclarations = false;
+    s.parser.inInterface = inInterface;
+    if (!services_.abort.aborted()) s.parser.ParseItem();
+    FinishRun();
+    const Parser::Position p = s.parser.previousPosition();
     return TokenEnd{p.column, p.line};
 }
 

@@ -81,24 +81,17 @@ public:
     // Scan runs report their symbols here (null: none recorded).
     void setSymbolRecorder(SymbolRecorder* recorder);
 
-    // ---- Block runs: the caller lays out one construct ------------------------------------
-    // After StartRun(..., RunMode::Block): `token` goes into the lookahead slot and the scanner
-    // resumes right after it (its line and column), so the next Advance makes it current.
-    void PlaceLookahead(const Token& token);
-    // Moves the token window one token on.
-    void Advance();
-    // The parser flags a construct is read under: In Declarations tells statements from
-    // declarations, In Interface makes a subprogram heading one without a body.
-    void SetInDeclarations(bool on);
-    void SetInInterface(bool on);
-    // Parse Item once: lays out the construct that starts at the current token.
-    void ParseItemOnce();
-    // Where the last token the parser passed ends: column just past it (from 1), line from 0.
+    // ---- Block runs ------------------------------------------------------------------------
+    // Where a token ends: column just past it (from 1), line from 0.
     struct TokenEnd {
         std::int16_t column = 0;
         std::int16_t line = 0;
     };
-    TokenEnd PreviousToken() const;
+    // A whole Block run over one construct: the run starts with `start` as its first token (the
+    // scanner resumes right after it, at its line and column), parses that one construct with
+    // In Declarations off and In Interface as given (there a subprogram heading has no body),
+    // and finishes. Returns where the last token the parser passed ends.
+    TokenEnd LayOutBlock(SourceDocument& document, const Token& start, bool inInterface);
 
     AbortChannel& abort() { return services_.abort; }
     const EngineServices& services() const { return services_; }

@@ -47,6 +47,7 @@ struct Engine::State final : LayoutContext {
         EmitItem item;
         item.kind = token.kind;
         item.text = &token.text;
+        item.leftOpen = token.leftOpen;
         if (token.kind == kCaret) {
             const Token& next = scanner.lookahead();
             // Meaningful for a next token of one character: a caret or a one-letter name.

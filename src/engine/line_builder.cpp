@@ -297,7 +297,6 @@ void LineBuilder::AppendText(std::string_view text, int kind) {
         if (!Writing()) return;
     }
     const int pos = length_;
-    loneSpacingBlank_ = false;
     tokenStart_[pos] = epoch_;
     // Not a place to wrap when it would leave a caret's "^X" at the end of a line; still a
     // token start for every other rule (a comma after "p^" is a comma).
@@ -326,7 +325,6 @@ inline void LineBuilder::AppendBlankWhileWriting() {
         return;
     }
     tokenStart_[length_] = epoch_;
-    if (length_ == 0) loneSpacingBlank_ = true;
     buffer_[length_++] = ' ';
 }
 
@@ -400,7 +398,7 @@ int LineBuilder::ChooseBreak(int start, int e, int n, bool& last) const {
     return n;
 }
 
-void LineBuilder::FlushLine(int level) {
+void LineBuilder::FlushLine(int level, bool keepTrailing) {
     if (!Writing()) return;
     if (level < 0) level = 0;
     const Settings& o = settings_.working();
@@ -411,15 +409,6 @@ void LineBuilder::FlushLine(int level) {
     int room = lineWidth - indent;
     int start = 0;
     int n = length_;
-    const bool keepTrailing = keepTrailingBlanks_;
-    keepTrailingBlanks_ = false;
-    // A line that holds only the blank spacing put after a token that ended its line (a
-    // comment, say, before a word that wants a blank before it) is not written right after a
-    // blank line: formatted again, a kept blank line stands before it.
-    if (loneSpacingBlank_ && length_ == 1 && lastWrittenBlank_) {
-        ClearLine();
-        return;
-    }
     if (!keepTrailing) {
         while (n > 1 && buffer_[n - 1] == ' ') --n;
     }
@@ -455,8 +444,7 @@ void LineBuilder::FlushLine(int level) {
         CommentSplit splits[kMaxCommentSpans];
         const int count = CommentSplits(level, k, n, splits);
         if (count > 0) {
-            keepTrailingBlanks_ = keepTrailing;
-            FlushAtSplits(splits, count, level);
+            FlushAtSplits(splits, count, level, keepTrailing);
             return;
         }
     }
@@ -547,60 +535,22 @@ int LineBuilder::CommentSplits(int level, int k, int n, CommentSplit* splits) co
 
 // The line ends at each split instead: the text before each is written at the split's level,
 // as a line of its own (wrapped by itself), and what follows the last at `level`.
-void LineBuilder::FlushAtSplits(CommentSplit* splits, int count, int level) {
-    const bool keepTrailing = keepTrailingBlanks_;  // for the text that ends the line
-    keepTrailingBlanks_ = false;
+void LineBuilder::FlushAtSplits(CommentSplit* splits, int count, int level, bool keepTrailing) {
     for (int s = 0; s < count && Writing(); ++s) {
         const int split = splits[s].at;
         if (split <= 0 || split >= length_) continue;
         int from = split;
-        while (from < length_ && buffer_[from] == ' ') ++from;
-        // What follows the split, with its marks and comments, while the text before it is
-        // written; its leading blanks go.
-        const int tailLength = length_ - from;
-        const std::string tail(buffer_ + from, static_cast<std::size_t>(tailLength));
-        std::vector<std::uint8_t> marks(static_cast<std::size_t>(tailLength) + 1);
-        for (int i = 0; i <= tailLength; ++i) {
-            const int p = from + i;
-            marks[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-                (TokenStart(p) ? 1 : 0) | (NoCut(p) ? 2 : 0) | (WrapMark(p) << 2));
-        }
-        std::vector<CommentSpan> tailComments;
-        int kept = 0;
-        for (int i = 0; i < commentCount_; ++i) {
-            const CommentSpan& c = comments_[i];
-            if (c.start >= from) {
-                tailComments.push_back(CommentSpan{c.start - from, c.end - from, c.level});
-            } else if (c.end <= split) {
-                comments_[kept++] = c;
-            }
-        }
-        commentCount_ = kept;
-        length_ = split;
-        FlushLine(splits[s].level);
+        while (from < length_ && buffer_[from] == ' ') ++from;  // the tail's leading blanks go
+        FlushHeadKeepingTail(split, from, splits[s].level);
         if (!Writing()) return;
-        for (int i = 0; i <= tailLength; ++i) {
-            const std::uint8_t m = marks[static_cast<std::size_t>(i)];
-            if (i < tailLength) buffer_[i] = tail[static_cast<std::size_t>(i)];
-            if (m & 1) tokenStart_[i] = epoch_;
-            if (m & 2) noCut_[i] = epoch_;
-            if (m >> 2) {
-                SetWrapMark(i, static_cast<std::uint8_t>(m >> 2));
-                if ((m >> 2) == kContinuationTarget) firstTarget_ = std::min(firstTarget_, i);
-            }
-        }
-        length_ = tailLength;
-        buffer_[length_] = '\0';
-        for (const CommentSpan& c : tailComments) comments_[commentCount_++] = c;
         for (int r = s + 1; r < count; ++r) splits[r].at -= from;
     }
-    keepTrailingBlanks_ = keepTrailing;
-    FlushLine(level);
+    FlushLine(level, keepTrailing);
 }
 
 // The buffer is full while its end must stay on one line with the next text: the text before
-// the last place a line may be cut is written, the rest moves to the start of the buffer (with
-// its token starts and what it asks of the next text) and goes on there.
+// the last place a line may be cut is written, the rest moves to the start of the buffer and
+// goes on there.
 void LineBuilder::FlushLineKeepingTail(int level) {
     int cut = length_ - 1;
     while (cut > 0 && !MayCutBefore(cut)) --cut;
@@ -608,26 +558,55 @@ void LineBuilder::FlushLineKeepingTail(int level) {
         FlushLine(level);
         return;
     }
-    const int tailLength = length_ - cut;
+    FlushHeadKeepingTail(cut, cut, level);
+}
+
+// The buffer's text before `headEnd` is written at `level` (FlushLine), and the text from
+// `tailFrom` on moves to the start of the buffer with its token starts, marks and comments, and
+// with what the buffer asks of the next text. A comment across the cut would go (no cut falls
+// inside one).
+void LineBuilder::FlushHeadKeepingTail(int headEnd, int tailFrom, int level) {
+    const int tailLength = length_ - tailFrom;
     char tail[kBufferSize];
-    bool starts[kBufferSize];
-    bool noCuts[kBufferSize];
-    for (int i = 0; i < tailLength; ++i) {
-        tail[i] = buffer_[cut + i];
-        starts[i] = TokenStart(cut + i);
-        noCuts[i] = NoCut(cut + i);
+    // Per position, the end included (a mark may stand where the next text will start): bit 0
+    // a token start, bit 1 no cut, the wrap mark above.
+    std::uint8_t marks[kBufferSize + 1];
+    for (int i = 0; i <= tailLength; ++i) {
+        const int p = tailFrom + i;
+        if (i < tailLength) tail[i] = buffer_[p];
+        marks[i] = static_cast<std::uint8_t>((TokenStart(p) ? 1 : 0) | (NoCut(p) ? 2 : 0) |
+                                             (WrapMark(p) << 2));
     }
+    CommentSpan tailComments[kMaxCommentSpans];
+    int tailCommentCount = 0;
+    int kept = 0;
+    for (int i = 0; i < commentCount_; ++i) {
+        const CommentSpan& c = comments_[i];
+        if (c.start >= tailFrom) {
+            tailComments[tailCommentCount++] = CommentSpan{c.start - tailFrom, c.end - tailFrom, c.level};
+        } else if (c.end <= headEnd) {
+            comments_[kept++] = c;
+        }
+    }
+    commentCount_ = kept;
     const AppendRequests appendAsked = append_;
     const CaretRequests caretAsked = caret_;
-    length_ = cut;
+    length_ = headEnd;
     FlushLine(level);
     if (!Writing()) return;
-    for (int i = 0; i < tailLength; ++i) {
-        buffer_[i] = tail[i];
-        tokenStart_[i] = starts[i] ? epoch_ : 0;
-        noCut_[i] = noCuts[i] ? epoch_ : 0;
+    for (int i = 0; i <= tailLength; ++i) {
+        const std::uint8_t m = marks[i];
+        if (i < tailLength) buffer_[i] = tail[i];
+        if (m & 1) tokenStart_[i] = epoch_;
+        if (m & 2) noCut_[i] = epoch_;
+        if (m >> 2) {
+            SetWrapMark(i, static_cast<std::uint8_t>(m >> 2));
+            if ((m >> 2) == kContinuationTarget) firstTarget_ = std::min(firstTarget_, i);
+        }
     }
     length_ = tailLength;
+    buffer_[length_] = '\0';
+    for (int i = 0; i < tailCommentCount; ++i) comments_[commentCount_++] = tailComments[i];
     append_ = appendAsked;
     caret_ = caretAsked;
 }
@@ -694,7 +673,6 @@ void LineBuilder::ClearLine() {
     }
     firstTarget_ = kNoTarget;
     commentCount_ = 0;
-    loneSpacingBlank_ = false;
     length_ = 0;
     buffer_[0] = '\0';
     append_ = AppendRequests{};
@@ -886,7 +864,7 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
             append_.numberEnd = true;
         } else if (k == kStrLit) {
             if (Scanner::EndsWithControlCharacter(text)) append_.controlCharacterEnd = true;
-            if (Scanner::LiteralLeftOpen(text)) [[unlikely]] {
+            if (item.leftOpen) [[unlikely]] {
                 EndLineAfterOpenLiteral();
                 return;
             }
@@ -907,7 +885,10 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
     if (parenDepth <= 0 && ((mine & kNewlineAfter) || (next & kNewlineBefore)) &&
         !context_.InDeclarationList() && !KeepsLineOpen()) {
         FlushLine(indentLevel);
-    } else if (blankWanted) {
+    } else if (blankWanted && !(length_ == 0 && lastWrittenBlank_)) {
+        // The spacing after a token that ended its line (a comment, say, before a word that
+        // wants a blank before it) would be a line of one blank; right after a blank line it
+        // is not written: formatted again, a kept blank line stands there.
         AppendBlankWhileWriting();
     }
 
@@ -925,9 +906,7 @@ void LineBuilder::EmitToken(const EmitItem& item, int nextKind, int parenDepth) 
 void LineBuilder::EndLineAfterOpenLiteral() {
     previousKind_ = kStrLit;
     previousEndsLiteral_ = false;
-    keepTrailingBlanks_ = true;
-    FlushLine(indentLevel);
-    keepTrailingBlanks_ = false;
+    FlushLine(indentLevel, true);
 }
 
 bool LineBuilder::IsDirectiveComment(std::span<const std::string> lines) const {

@@ -92,6 +92,7 @@ struct FixedLayoutContext : LayoutContext {
 struct EmitItem {
     int kind = 0;
     std::string* text = nullptr;  // kinds 1, 3, 4, 5
+    bool leftOpen = false;        // a string literal that ends at its line without a closing quote
     std::span<const std::string> commentLines;  // kinds 11, 12
     bool aloneBefore = false;
     bool aloneAfter = false;
@@ -138,8 +139,9 @@ public:
     int ContinuationIndent(int level) const;
     // Writes the Line Buffer as one or more lines at `level` (negative counts as 0), then clears
     // it. An empty buffer writes nothing, except while Trim Next Line is false (a verbatim copy:
-    // an empty comment or exclude-region line), which writes one empty line.
-    void FlushLine(int level);
+    // an empty comment or exclude-region line), which writes one empty line. Trailing blanks are
+    // cut unless `keepTrailingBlanks` (the line ends in a string literal left open).
+    void FlushLine(int level, bool keepTrailingBlanks = false);
     void WriteIndent(int n);
     void ClearLine();
     // FlushLine(Indent Level), then the pair (source line, Output Line Count) in the Line Map.
@@ -193,6 +195,7 @@ private:
     void AppendWhileWriting(std::string_view text, int kind);
     void AppendBlankWhileWriting();
     void FlushLineKeepingTail(int level);
+    void FlushHeadKeepingTail(int headEnd, int tailFrom, int level);
     void ReadKindClasses();
     std::uint8_t KindClasses(int kind) const { return kindClasses_[static_cast<std::uint8_t>(kind)]; }
     void RecomputeFirstTarget(int replaced);
@@ -294,11 +297,10 @@ private:
         std::int16_t level = 0;
     };
     int CommentSplits(int level, int k, int n, CommentSplit* splits) const;
-    void FlushAtSplits(CommentSplit* splits, int count, int level);
-    bool keepTrailingBlanks_ = false;  // the next flush keeps the line's trailing blanks
+    // `keepTrailingBlanks` is for the text that ends the line, after the last split.
+    void FlushAtSplits(CommentSplit* splits, int count, int level, bool keepTrailingBlanks = false);
     bool noMargin_ = false;            // lines are written without `Left Margin`
     bool wrapBlankLast_ = false;       // the last line written was the blank after a wrap
-    bool loneSpacingBlank_ = false;    // the Line Buffer holds only a blank of the spacing
     std::uint8_t kindClasses_[kClassTableSize] = {};  // the derived sets, read at StartRun
     DerivedSets classSets_;  // the sets kindClasses_ was built from
     bool classesRead_ = false;

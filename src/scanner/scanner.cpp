@@ -195,19 +195,6 @@ bool Scanner::EndsWithControlCharacter(std::string_view literal) {
     return pairLast;
 }
 
-bool Scanner::LiteralLeftOpen(std::string_view literal) {
-    // The pieces as ScanStringLiteral took them: only the last quoted piece can be left open.
-    bool open = false;
-    for (std::size_t i = 0; i < literal.size(); ++i) {
-        if (literal[i] == '\'') {
-            open = !open;
-        } else if (!open && literal[i] == '^') {
-            ++i;  // a caret pair: its second character may be a quote
-        }
-    }
-    return open;
-}
-
 char Scanner::CharacterFollowing(const Token& token) const {
     if (token.line < 0 || token.line >= lineCount() || token.column < 1) return '\0';
     const std::string_view line = (*lines_)[static_cast<std::size_t>(token.line)];
@@ -478,6 +465,7 @@ TokenKind Scanner::ScanToken(std::string& text, std::shared_ptr<Comment>& commen
                              bool passLineEnds) {
     if (comment) RecycleComment(comment);
     commentOut_ = &comment;
+    literalLeftOpen_ = false;
     text.clear();
     // The common case first: the next token stands further on the same line, so neither the end
     // of the text, nor a line end, nor a blank line can be the answer.
@@ -558,7 +546,10 @@ void Scanner::ScanStringLiteral(std::string& text) {
             }
             // A string left open ends at the end of its line (the line builder ends the output
             // line after it, so that nothing written after it falls inside it).
-            if (!closed) break;
+            if (!closed) {
+                literalLeftOpen_ = true;
+                break;
+            }
         } else if (c == '#') {
             ++column_;
             while (column_ <= length) {
@@ -743,6 +734,7 @@ TokenKind Scanner::PassExcludeRegion() {
 inline void Scanner::ScanIntoLookahead() {
     Token& next = lookahead();
     next.kind = NotePrevious(ScanToken(next.text, next.comment, true));  // buffers reused
+    next.leftOpen = literalLeftOpen_;
     next.line = static_cast<std::int16_t>(lineIndex_);
     next.column = static_cast<std::int16_t>(column_);
     next.parenDepth = 0;
@@ -850,6 +842,7 @@ inline void Scanner::ScanIntoLookahead() {
     newlineSeen_ = false;
     previousKind_ = kind;
     next.kind = kind;
+    next.leftOpen = false;
     next.line = static_cast<std::int16_t>(lineIndex_);
     next.column = static_cast<std::int16_t>(column);
     next.parenDepth = 0;
@@ -884,6 +877,7 @@ void Scanner::StopAtEnd() {
     endOfFile_ = true;
     for (Token& t : slots_) {
         t.kind = kEndFile;
+        t.leftOpen = false;
         t.comment.reset();
     }
 }

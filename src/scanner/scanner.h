@@ -44,6 +44,7 @@ struct Token {
     std::int16_t line = -1;       // 0-based source line where the token ends
     std::int16_t parenDepth = 0;  // Paren Depth once current; 0 in the lookahead slot
     std::string text;             // identifiers, numbers and string literals; empty otherwise
+    bool leftOpen = false;        // a string literal that ends at its line without a closing quote
     std::shared_ptr<Comment> comment;  // kinds 11 and 12
 };
 
@@ -168,8 +169,6 @@ public:
     // The comment's first line is the `Exclude Start Comment` (any letter case): outside raw
     // text it opens an exclude region.
     bool ReadsAsExcludeStart(const Comment& comment) const;
-    // The literal (as scanned) ends at its line without a closing quote.
-    static bool LiteralLeftOpen(std::string_view literal);
     // The line after the region that an `Exclude Start Comment` ending on line `commentLine`
     // opens: the line after the first `Exclude End Comment` line, or the line count.
     int ExcludeRegionEnd(int commentLine);
@@ -208,6 +207,7 @@ private:
     TokenKind ScanWord(std::string& text);
     void ScanNumber(std::string& text);
     void ScanStringLiteral(std::string& text);
+    bool literalLeftOpen_ = false;     // the token just scanned is a string literal left open
     bool inComment_ = false;           // a multi-line comment is fetching its next line
     // The last token scanned that was no comment or line end. After a name, ")", "]" or "^" a
     // "^" is the pointer symbol (p^, f(x)^, a[i]^, p^^), never a control character: what follows

@@ -197,23 +197,6 @@ bool IsBlockStartWord(TokenKind kind) {
            std::end(kBlockStartWords);
 }
 
-// Mark Block Start and Mark Block End of the block operations, at the document's cursor.
-void MarkBlockStart(SourceDocument& document) {
-    TextPosition start = document.GetCursor();
-    if (start.column > static_cast<int>(document.GetLine(start.line).size())) {
-        start = TextPosition{0, static_cast<std::int16_t>(start.line + 1)};
-    }
-    document.setBlock(start, document.blockEnd());
-}
-
-void MarkBlockEnd(SourceDocument& document) {
-    TextPosition end = document.GetCursor();
-    const int length = static_cast<int>(document.GetLine(end.line).size());
-    if (end.column > length) end.column = static_cast<std::int16_t>(length);
-    document.StepBack(end);
-    document.setBlock(document.blockStart(), end);
-}
-
 }  // namespace
 
 Traversal::Traversal(Engine& engine, TraversalPort& port, std::string userHome)
@@ -375,18 +358,11 @@ void Traversal::PascalBlockSelect() {
     document->SetCursor(startColumn, e.position.line);
     MarkBlockStart(*document);
 
-    engine_.StartRun(*document, "block", RunMode::Block);
-    engine_.PlaceLookahead(t);
-    engine_.Advance();
-    engine_.SetInDeclarations(false);
-    engine_.SetInInterface(BeforeImplementation(SymbolPosition{startColumn, e.position.line},
-                                                document->symbolTable()));
-    engine_.ParseItemOnce();
-    engine_.FinishRun();
-
-    const Engine::TokenEnd last = engine_.PreviousToken();
+    const Engine::TokenEnd last = engine_.LayOutBlock(
+        *document, t,
+        BeforeImplementation(SymbolPosition{startColumn, e.position.line}, document->symbolTable()));
     port_.MoveCursor(last.column - 1, last.line);
-    MarkBlockEnd(*document);
+    MarkBlockEnd(*document, port_.CurrentEncoding());
     port_.SyncView();
 }
 

@@ -135,6 +135,8 @@ public:
     virtual bool OpenDocumentWindow(const std::string& fileName,
                                     std::unique_ptr<SourceDocument> document,
                                     const LoadReport& load) = 0;
+    // How the Current Editor reads its document's bytes (one character may be several bytes).
+    virtual TextEncoding CurrentEncoding() = 0;
     // Move Cursor of the Current Editor (column and line from 0), scrolled into view.
     virtual void MoveCursor(int column, int line) = 0;
     // Sync View of the Current Editor: shows its cursor and its block.

@@ -136,4 +136,17 @@ void ShellSort(int n, Less&& less, Swap&& swap) {
 // gives no extra empty line).
 std::vector<std::string> SplitTextLines(const std::string& text);
 
+// ---- characters of an encoded text ----
+// A document's bytes are decided once to be UTF-8 (when every byte sequence is valid) or code
+// page 437 (one byte, one character).
+enum class TextEncoding : std::uint8_t { Utf8, Cp437 };
+
+// Length and code point of the UTF-8 sequence at `at` (at < s.size()); 0 when it is not a valid
+// one (overlong forms, surrogates and values past U+10FFFF are invalid).
+std::size_t DecodeUtf8(std::string_view s, std::size_t at, char32_t& out);
+
+// Byte length of the character at `at` and of the one before `at` (1 at the text's edges).
+std::size_t CharLengthAt(std::string_view text, std::size_t at, TextEncoding encoding);
+std::size_t CharLengthBefore(std::string_view text, std::size_t at, TextEncoding encoding);
+
 }  // namespace pellux

@@ -80,31 +80,6 @@ bool InRanges(const Range (&ranges)[N], char32_t c) {
     return it != end && it->first <= c;
 }
 
-// Length and code point of the UTF-8 sequence at `at`; 0 when it is not a valid one (overlong
-// forms, surrogates and values past U+10FFFF are invalid).
-std::size_t DecodeUtf8(std::string_view s, std::size_t at, char32_t& out) {
-    const auto b0 = static_cast<unsigned char>(s[at]);
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    }
-    std::size_t n;
-    char32_t c, min;
-    if ((b0 & 0xE0) == 0xC0) n = 2, c = b0 & 0x1F, min = 0x80;
-    else if ((b0 & 0xF0) == 0xE0) n = 3, c = b0 & 0x0F, min = 0x800;
-    else if ((b0 & 0xF8) == 0xF0) n = 4, c = b0 & 0x07, min = 0x10000;
-    else return 0;
-    if (at + n > s.size()) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[at + i]);
-        if ((b & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    out = c;
-    return n;
-}
-
 bool IsBidiControl(char32_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);
@@ -195,25 +170,6 @@ TextChar ReadTextChar(std::string_view text, std::size_t at, TextEncoding encodi
     result.shown = c == U'\t' ? U' ' : c;
     result.width = CharWidth(c);
     return result;
-}
-
-std::size_t CharLengthAt(std::string_view text, std::size_t at, TextEncoding encoding) {
-    if (at >= text.size()) return 1;
-    if (encoding == TextEncoding::Cp437) return 1;
-    char32_t c;
-    const std::size_t n = DecodeUtf8(text, at, c);
-    return n == 0 ? 1 : n;
-}
-
-std::size_t CharLengthBefore(std::string_view text, std::size_t at, TextEncoding encoding) {
-    if (at == 0 || at > text.size()) return 1;
-    if (encoding == TextEncoding::Cp437) return 1;
-    // Back over at most three continuation bytes to a lead byte whose sequence ends at `at`.
-    for (std::size_t n = 2; n <= 4 && n <= at; ++n) {
-        char32_t c;
-        if (DecodeUtf8(text, at - n, c) == n) return n;
-    }
-    return 1;
 }
 
 int TextWidth(std::string_view text) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace pellux {
+#include "text/text.h"
 
-enum class TextEncoding : std::uint8_t { Utf8, Cp437 };
+namespace pellux {
 
 // The code point of a code page 437 glyph (0 shows as a blank; 1..31 and 127 are the PC's
 // graphic characters, which the framework draws as arrows and marks).
@@ -50,10 +50,6 @@ struct TextChar {
 // The character of `text` that starts at byte `at` (at < text.size()). In a UTF-8 text an
 // invalid byte is read as one code page 437 character, so a reader never stalls.
 TextChar ReadTextChar(std::string_view text, std::size_t at, TextEncoding encoding);
-
-// Byte length of the character at `at` and of the one before `at` (1 at the text's edges).
-std::size_t CharLengthAt(std::string_view text, std::size_t at, TextEncoding encoding);
-std::size_t CharLengthBefore(std::string_view text, std::size_t at, TextEncoding encoding);
 
 // The screen cells a UTF-8 text takes.
 int TextWidth(std::string_view text);

@@ -19,6 +19,7 @@ using engine_testing::EngineWorld;
 struct Piece {
     std::string text;
     int kind = kIdentifier;
+    bool leftOpen = false;  // a string literal without its closing quote
 };
 
 // Mark = an and/or break before the next piece.
@@ -358,6 +359,7 @@ protected:
             EmitItem item;
             item.kind = tokens[i].kind;
             item.text = &tokens[i].text;
+            item.leftOpen = tokens[i].leftOpen;
             const int next = i + 1 < tokens.size() ? tokens[i + 1].kind : kEndFile;
             lines.EmitToken(item, next, parenDepth);
         }
@@ -381,7 +383,7 @@ TEST_F(EmitTokenTest, LiteralsAreNeverJoined) {
 // The line ends after a literal left open, with its trailing blanks (part of the string).
 TEST_F(EmitTokenTest, OpenLiteralEndsTheLineWithItsBlanks) {
     lines.indentLevel = 1;
-    Emit({{"x", kIdentifier}, {"", kAssign}, {"'open  ", kStrLit}, {"", kPlus}, {"y", kIdentifier}},
+    Emit({{"x", kIdentifier}, {"", kAssign}, {"'open  ", kStrLit, true}, {"", kPlus}, {"y", kIdentifier}},
          1);
     lines.NewLine();
     EXPECT_EQ(Output(), "  x := 'open  \n  + y\n");

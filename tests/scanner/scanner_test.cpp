@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/messages.h"
@@ -94,10 +95,21 @@ TEST(Scanner, UnterminatedStringEndsAtItsLine) {
         RunCases({{{"x := 'open  it", "y;"}, "id:x@0.2 :=@0.5 str:'open  it@0.15 id:y@1.2 ;@1.3"}},
                  {}, mode);
     }
-    EXPECT_TRUE(Scanner::LiteralLeftOpen("'open"));
-    EXPECT_TRUE(Scanner::LiteralLeftOpen("'a'#13'b''c"));
-    EXPECT_FALSE(Scanner::LiteralLeftOpen("'it''s'"));
-    EXPECT_FALSE(Scanner::LiteralLeftOpen("'a'^M#10"));
+    // The literal's token says whether it was left open.
+    const std::vector<std::pair<std::string, bool>> literals{
+        {"'open", true}, {"'a'#13'b''c", true}, {"'it''s'", false}, {"'a'^M#10", false}};
+    for (const auto& [literal, open] : literals) {
+        Harness h({"x := " + literal, "y;"});
+        h.scanner.StartScan(h.lines);
+        do {
+            h.scanner.Advance();
+        } while (h.scanner.current().kind != kStrLit && h.scanner.current().kind != kEndFile);
+        EXPECT_EQ(h.scanner.current().kind, kStrLit) << literal;
+        EXPECT_EQ(h.scanner.current().text, literal);
+        EXPECT_EQ(h.scanner.current().leftOpen, open) << literal;
+        h.scanner.Advance();
+        EXPECT_FALSE(h.scanner.current().leftOpen) << "the token after " << literal;
+    }
 }
 
 TEST(Scanner, WordsNumbersAndSymbols) {

@@ -48,6 +48,7 @@ public:
             d->SetCursor(static_cast<std::int16_t>(column), static_cast<std::int16_t>(line));
     }
     void SyncView() override { ++syncs; }
+    TextEncoding CurrentEncoding() override { return encoding; }
 
     // Closes the window of `fileName` (its document goes with it).
     void Close(const std::string& fileName) {
@@ -70,6 +71,7 @@ public:
     int current = -1;
     int opened = 0;
     int syncs = 0;
+    TextEncoding encoding = TextEncoding::Utf8;  // every window's
 };
 
 using RecordedBoxes = engine_testing::RecordingBoxes;

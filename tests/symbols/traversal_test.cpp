@@ -1,6 +1,7 @@
 // The traversal on documents in memory: the cursor's expression, the definition search with its
 // scope rules and unit lookup, Inherited, the backtrack stack and Pascal Block Select.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "symbols/traversal_support.h"
@@ -564,6 +565,21 @@ TEST_F(BlockSelect, MarksTheWholeConstruct) {
         EXPECT_EQ(b.blockStart(), c.start);
         EXPECT_EQ(b.blockEnd(), c.end);
         EXPECT_EQ(port_.syncs, syncs + 1);
+    }
+}
+
+// The block's last character is a whole character of the editor's encoding: a string left open
+// at the end of the text ends the block, and its last letter is two bytes in UTF-8.
+TEST_F(BlockSelect, EndsOnAWholeCharacter) {
+    const char* const text = "program P;\nbegin\n  x := 'caf\xC3\xA9\n";  // "é" is C3 A9
+    for (const auto& [encoding, column] : {std::pair{TextEncoding::Utf8, 11},
+                                           std::pair{TextEncoding::Cp437, 12}}) {
+        SourceDocument& d = Open(encoding == TextEncoding::Utf8 ? "utf8.pas" : "cp437.pas", text);
+        port_.encoding = encoding;
+        Put(d, Where(d, 1, "begin"));
+        traversal_->PascalBlockSelect();  // the text ends inside the statement: an abort is shown
+        EXPECT_EQ(d.blockStart(), (TextPosition{0, 1}));
+        EXPECT_EQ(d.blockEnd(), (TextPosition{static_cast<std::int16_t>(column), 2}));
     }
 }
 
